@@ -1,0 +1,3 @@
+#include "lang/Character.h"
+
+// Every operation of Character is inline.

@@ -1,0 +1,10 @@
+#include "lang/Converter.h"
+
+namespace lang
+{
+
+Converter::~Converter()
+{
+}
+
+} // lang

@@ -1,0 +1,27 @@
+#ifndef LANG_DEBUG_H
+#define LANG_DEBUG_H
+
+namespace lang
+{
+
+/** Diagnostic output. Silent in this configuration. */
+class Debug
+{
+public:
+    /** printf-style diagnostic print; prints nothing and has no effect here. */
+    static void printf(const char* fmt, ...)
+#if defined(__GNUC__)
+        __attribute__((format(printf, 1, 2)))
+#endif
+        ;
+
+    /**
+     * The part of a source path after its second-to-last "/" (last
+     * directory and file name); a path with fewer than two "/" whole.
+     */
+    static const char* stripSourceFilename(const char* path);
+};
+
+} // namespace lang
+
+#endif // LANG_DEBUG_H

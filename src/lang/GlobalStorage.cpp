@@ -1,0 +1,12 @@
+#include "lang/GlobalStorage.h"
+
+namespace lang
+{
+
+GlobalStorage GlobalStorage::sm_instance;
+
+void GlobalStorage::release()
+{
+}
+
+} // lang

@@ -1,0 +1,27 @@
+#ifndef TESTS_SUPPORT_TEMPDIR_H
+#define TESTS_SUPPORT_TEMPDIR_H
+
+#include <string>
+
+namespace testsupport
+{
+    // A fresh folder under the system's temporary folder, removed with
+    // everything in it when the object goes.
+    class TempDir
+    {
+    public:
+        TempDir();
+        ~TempDir();
+        TempDir(const TempDir&) = delete;
+        TempDir& operator=(const TempDir&) = delete;
+
+        const std::string& path() const { return m_path; }
+        // path() + "/" + name
+        std::string file(const std::string& name) const;
+
+    private:
+        std::string m_path;
+    };
+}
+
+#endif
