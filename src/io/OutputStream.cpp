@@ -1,0 +1,10 @@
+#include "io/OutputStream.h"
+
+namespace io
+{
+
+OutputStream::~OutputStream()
+{
+}
+
+} // io

@@ -1,0 +1,175 @@
+#include "net/HttpFileInputStream.h"
+
+#include "lang/Exception.h"
+#include "lang/Format.h"
+#include "net/HttpReplyHeader.h"
+
+namespace net
+{
+
+namespace
+{
+
+// Start of the host: just after "://", or the start of the URL.
+int hostStart(const lang::String& url)
+{
+    const int scheme = url.indexOf("://");
+    return scheme < 0 ? 0 : scheme + 3;
+}
+
+// End of the host: the first ":" or "/" after its start, or the end.
+int hostEnd(const lang::String& url)
+{
+    const int start = hostStart(url);
+    int end = start;
+    while (end < url.length() && url[end] != ':' && url[end] != '/')
+        ++end;
+    return end;
+}
+
+// Host names are kept to letters, digits, "." and "-", so that nothing but a
+// name reaches the resolver and the request's Host line.
+void checkHost(const lang::String& host)
+{
+    bool ok = !host.isEmpty();
+    for (int i = 0; ok && i < host.length(); ++i)
+    {
+        const unsigned char c = (unsigned char)host[i];
+        ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    }
+    if (!ok)
+        lang::throwError(lang::Exception(lang::Format("Invalid host name in url")));
+}
+
+// Spaces, control bytes and bytes above 0x7E in the path would let the URL
+// end the request line and add header lines of its own.
+void checkPath(const lang::String& path)
+{
+    for (int i = 0; i < path.length(); ++i)
+    {
+        const unsigned char c = (unsigned char)path[i];
+        if (c <= 0x20 || c >= 0x7F)
+            lang::throwError(lang::Exception(lang::Format("Invalid character in url path at {0,d}", i)));
+    }
+}
+
+} // namespace
+
+HttpFileInputStream::HttpFileInputStream(const lang::String& url, const lang::String& userAgent,
+                                         int maxBodyBytes, int timeoutMilliseconds) :
+    contentLength(0),
+    m_url(url),
+    m_maxBodyBytes(maxBodyBytes),
+    m_bodyRead(0)
+{
+    if (m_maxBodyBytes < 0)
+        m_maxBodyBytes = 0;
+    if (m_maxBodyBytes > 0x7FFFFFFE)
+        m_maxBodyBytes = 0x7FFFFFFE;
+
+    // The whole URL is checked before anything goes out.
+    const lang::String host = parseHost(url);
+    checkHost(host);
+    const unsigned short port = parsePort(url);
+    const lang::String path = parsePath(url);
+    checkPath(path);
+
+    connection = new InetStream(host, port, timeoutMilliseconds);
+
+    lang::String request = "GET " + path + " HTTP/1.1\r\n";
+    request += "Host: " + host + "\r\n";
+    request += "Accept: */*\r\n";
+    if (!userAgent.isEmpty())
+        request += "User-Agent: " + userAgent + "\r\n";
+    request += "Connection: close\r\n\r\n";
+    connection->send(request.c_str(), request.length());
+
+    readHeader();
+}
+
+HttpFileInputStream::~HttpFileInputStream()
+{
+}
+
+void HttpFileInputStream::readHeader()
+{
+    // One byte per receive, so that no byte of the body is taken early.
+    HttpReplyHeader header(m_url);
+    char c;
+    while (connection->recv(&c, 1) == 1)
+    {
+        if (header.add(c))
+            break;
+    }
+    header.parse(m_maxBodyBytes);
+    contentLength = header.contentLength();
+}
+
+int HttpFileInputStream::read(void* buffer, int count)
+{
+    if (count <= 0)
+        return 0;
+
+    // Ask for one byte beyond the limit at most: receiving it proves the
+    // body too long, while a server that closes first ends the body normally.
+    const int allowed = m_maxBodyBytes - m_bodyRead;
+    const int ask = count > allowed ? allowed + 1 : count;
+    const int n = connection->recv(static_cast<char*>(buffer), ask);
+    m_bodyRead += n;
+    if (m_bodyRead > m_maxBodyBytes)
+    {
+        lang::throwError(lang::Exception(lang::Format("Reply from {0} is longer than the limit of {1,d} bytes",
+                                                      m_url, m_maxBodyBytes)));
+    }
+    return n;
+}
+
+bool HttpFileInputStream::seek(int, SeekMode)
+{
+    return false;
+}
+
+int HttpFileInputStream::available() const
+{
+    return contentLength;
+}
+
+lang::String HttpFileInputStream::toString() const
+{
+    return lang::String();
+}
+
+lang::String HttpFileInputStream::parseHost(const lang::String& url)
+{
+    return url.substring(hostStart(url), hostEnd(url));
+}
+
+unsigned short HttpFileInputStream::parsePort(const lang::String& url)
+{
+    int i = hostEnd(url);
+    if (i >= url.length() || url[i] != ':')
+        return HTTP_DEFAULT_PORT;
+    ++i;
+    long port = 0;
+    int digits = 0;
+    for (; i < url.length() && url[i] != '/'; ++i, ++digits)
+    {
+        const char c = url[i];
+        if (c < '0' || c > '9' || digits >= 5)
+            lang::throwError(lang::Exception(lang::Format("Invalid port in url")));
+        port = port * 10 + (c - '0');
+    }
+    if (port < 1 || port > 65535)
+        lang::throwError(lang::Exception(lang::Format("Invalid port in url")));
+    return (unsigned short)port;
+}
+
+lang::String HttpFileInputStream::parsePath(const lang::String& url)
+{
+    const int slash = url.indexOf('/', hostStart(url));
+    if (slash < 0)
+        lang::throwError(lang::Exception(lang::Format("Missing filename in url {0}", url)));
+    return url.substring(slash);
+}
+
+} // net

@@ -1,0 +1,90 @@
+#ifndef NET_HTTPFILEINPUTSTREAM_H
+#define NET_HTTPFILEINPUTSTREAM_H
+
+#include "io/InputStream.h"
+#include "lang/Ptr.h"
+#include "lang/String.h"
+#include "net/InetStream.h"
+#include "net/NetLimits.h"
+
+namespace net
+{
+
+/**
+ * The body of one HTTP/1.1 GET reply as a stream. The constructor connects,
+ * sends the request and reads the reply header; reading then takes the body
+ * straight from the socket, until the server closes the connection (the
+ * request asks it to). No TLS, no redirects, no chunked transfer coding.
+ *
+ * The request, sent in one piece:
+ *     GET <path> HTTP/1.1
+ *     Host: <host>
+ *     Accept: * / *   (without the spaces)
+ *     User-Agent: <user agent>     only when one is given
+ *     Connection: close
+ *
+ * Every failure throws lang::Exception: a URL that is refused, a connection,
+ * send or receive that fails or times out, a reply whose status is not 2xx,
+ * a header longer than HTTP_MAX_HEADER_BYTES, and a body longer than the
+ * caller's limit.
+ */
+class HttpFileInputStream :
+    public io::InputStream
+{
+public:
+    /**
+     * url: "[scheme://]host[:port]/path"; the port is 80 unless the URL names
+     * one. The host holds only letters, digits, "." and "-"; the path holds
+     * only the bytes 0x21 to 0x7E. Both are sent as they stand.
+     * maxBodyBytes: the longest body accepted, announced or delivered.
+     * timeoutMilliseconds: limit of the connection attempt and of each send
+     * and receive.
+     */
+    HttpFileInputStream(const lang::String& url, const lang::String& userAgent,
+                        int maxBodyBytes = HTTP_DEFAULT_MAX_BODY_BYTES,
+                        int timeoutMilliseconds = SOCKET_TIMEOUT_MS);
+
+    /** Closes the connection. */
+    ~HttpFileInputStream() override;
+
+    /**
+     * Waits until count bytes of the body have arrived or the server has
+     * closed the connection.
+     * @return Bytes delivered; less than count at the end of the body.
+     */
+    int read(void* buffer, int count) override;
+
+    /** Always false: nothing moves. */
+    bool seek(int offset, SeekMode mode) override;
+
+    /** The body length the reply named, or -1 when it named none. */
+    int available() const override;
+
+    /** The empty string. */
+    lang::String toString() const override;
+
+    /** The host part of url: after "://" (or from the start) up to the first ":" or "/". */
+    static lang::String parseHost(const lang::String& url);
+
+    /**
+     * The port written after the host, or HTTP_DEFAULT_PORT when there is
+     * none. Throws when it is not a number from 1 to 65535.
+     */
+    static unsigned short parsePort(const lang::String& url);
+
+    /** Everything from the first "/" after the host on, query included. Throws when there is none. */
+    static lang::String parsePath(const lang::String& url);
+
+private:
+    lang::Ptr<InetStream> connection;
+    int contentLength;
+    lang::String m_url;
+    int m_maxBodyBytes;
+    int m_bodyRead;
+
+    void readHeader();
+};
+
+} // net
+
+#endif // NET_HTTPFILEINPUTSTREAM_H

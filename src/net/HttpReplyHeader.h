@@ -1,0 +1,58 @@
+#ifndef NET_HTTPREPLYHEADER_H
+#define NET_HTTPREPLYHEADER_H
+
+#include "lang/Array.h"
+#include "lang/String.h"
+
+namespace net
+{
+
+/**
+ * The header of an HTTP reply, collected byte by byte as it arrives and then
+ * checked: the status line must read "HTTP/<version> <three digits>" with a
+ * status from 200 to 299, and the body length comes from the first
+ * "Content-Length: " (exactly this case and spacing). Every refusal throws
+ * lang::Exception naming the URL asked for.
+ */
+class HttpReplyHeader
+{
+public:
+    /** url: the address asked for, named in failure messages. */
+    explicit HttpReplyHeader(const lang::String& url);
+
+    /**
+     * Appends one received byte.
+     * @return true once the header is complete (it ends with "\r\n\r\n").
+     * Throws when the header grows to HTTP_MAX_HEADER_BYTES without ending.
+     */
+    bool add(char byte);
+
+    /**
+     * Checks what has been collected, complete or cut short by the server
+     * closing the connection. Throws for a malformed status line, a status
+     * outside 2xx, a negative body length or one above maxBodyBytes.
+     */
+    void parse(int maxBodyBytes);
+
+    /** The status code; 0 before parse(). */
+    int status() const                          {return m_status;}
+
+    /** The body length the reply names, or -1 when it names none. */
+    int contentLength() const                   {return m_contentLength;}
+
+    /** Bytes collected so far. */
+    int size() const                            {return m_bytes.size();}
+
+private:
+    lang::String m_url;
+    lang::Array<char> m_bytes;
+    int m_status;
+    int m_contentLength;
+
+    void parseStatusLine();
+    void parseContentLength(int maxBodyBytes);
+};
+
+} // net
+
+#endif // NET_HTTPREPLYHEADER_H

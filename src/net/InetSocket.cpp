@@ -1,0 +1,171 @@
+#include "net/InetSocket.h"
+
+#include "lang/Exception.h"
+#include "lang/Format.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace net
+{
+
+namespace
+{
+
+// Connects s to one address within timeoutMs; true on success. The socket is
+// non-blocking during the attempt and blocking again afterwards.
+bool connectWithin(int s, const sockaddr* address, socklen_t length, int timeoutMs)
+{
+    const int flags = fcntl(s, F_GETFL, 0);
+    if (flags < 0 || fcntl(s, F_SETFL, flags | O_NONBLOCK) < 0)
+        return false;
+
+    bool ok = false;
+    if (::connect(s, address, length) == 0)
+    {
+        ok = true;
+    }
+    else if (errno == EINPROGRESS)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;)
+        {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now()).count();
+            if (left <= 0)
+                break;
+            pollfd p = { s, POLLOUT, 0 };
+            const int r = ::poll(&p, 1, (int)left);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r == 1)
+            {
+                int error = 0;
+                socklen_t size = sizeof(error);
+                ok = getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+            }
+            break;
+        }
+    }
+
+    if (fcntl(s, F_SETFL, flags) < 0)
+        ok = false;
+    return ok;
+}
+
+} // namespace
+
+InetSocket::InetSocket() :
+    socketHandle(::socket(AF_INET, SOCK_STREAM, 0)),
+    connected(false)
+{
+}
+
+InetSocket::~InetSocket()
+{
+    closeHandle();
+}
+
+void InetSocket::closeHandle()
+{
+    if (socketHandle >= 0)
+        ::close(socketHandle);
+    socketHandle = -1;
+    connected = false;
+}
+
+void InetSocket::connect(const lang::String& host, unsigned short port, int timeoutMilliseconds)
+{
+    closeHandle();
+
+    char portText[8];
+    std::snprintf(portText, sizeof(portText), "%u", (unsigned int)port);
+
+    addrinfo hints = {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = 0;
+    hints.ai_flags = 0;
+    addrinfo* list = nullptr;
+    if (getaddrinfo(host.c_str(), portText, &hints, &list) != 0 || list == nullptr)
+        lang::throwError(lang::Exception(lang::Format("Failed to resolve address for {0}", host)));
+
+    // Each address gets a socket of its own family, type and protocol: the
+    // resolver may mix IPv4 and IPv6 addresses.
+    bool created = false;
+    for (addrinfo* a = list; a != nullptr; a = a->ai_next)
+    {
+        int s = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+        if (s < 0)
+            continue;
+        created = true;
+        if (connectWithin(s, a->ai_addr, a->ai_addrlen, timeoutMilliseconds))
+        {
+            socketHandle = s;
+            break;
+        }
+        ::close(s);
+    }
+    freeaddrinfo(list);
+
+    if (socketHandle < 0)
+    {
+        if (!created)
+            lang::throwError(lang::Exception(lang::Format("Failed to create sockey to {0}", host)));
+        lang::throwError(lang::Exception(lang::Format("Could not connect to host {0}", host)));
+    }
+    setTimeout(timeoutMilliseconds);
+    connected = true;
+}
+
+void InetSocket::setTimeout(int milliseconds)
+{
+    timeval tv;
+    tv.tv_sec = milliseconds / 1000;
+    tv.tv_usec = (milliseconds % 1000) * 1000;
+    setsockopt(socketHandle, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+    setsockopt(socketHandle, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
+}
+
+int InetSocket::recv(char* buffer, int size)
+{
+    if (!connected)
+        lang::throwError(lang::Exception(lang::Format("Trying to recv from unconnected socket")));
+    ssize_t n;
+    do
+        n = ::recv(socketHandle, buffer, size > 0 ? (size_t)size : 0, 0);
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+    {
+        const int error = errno;
+        lang::throwError(lang::Exception(lang::Format("Receive failed, error: {0}", error)));
+    }
+    return (int)n;
+}
+
+int InetSocket::send(const char* data, int size)
+{
+    if (!connected)
+        lang::throwError(lang::Exception(lang::Format("Trying to send to unconnected socket")));
+    ssize_t n;
+    do
+        n = ::send(socketHandle, data, size > 0 ? (size_t)size : 0, MSG_NOSIGNAL);
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+    {
+        const int error = errno;
+        lang::throwError(lang::Exception(lang::Format("Send failed, error: {0}", error)));
+    }
+    return (int)n;
+}
+
+} // net

@@ -1,0 +1,24 @@
+#ifndef NET_NETLIMITS_H
+#define NET_NETLIMITS_H
+
+namespace net
+{
+
+/** Time-out of a connection attempt and of every send and receive, in milliseconds. */
+const int SOCKET_TIMEOUT_MS = 10000;
+
+/** Largest HTTP reply header accepted, status line and blank line included. */
+const int HTTP_MAX_HEADER_BYTES = 16 * 1024;
+
+/**
+ * Largest HTTP reply body a caller accepts unless it names another limit:
+ * a longer announced length or a longer body fails.
+ */
+const int HTTP_DEFAULT_MAX_BODY_BYTES = 8 * 1024 * 1024;
+
+/** The port of a URL that names none. */
+const unsigned short HTTP_DEFAULT_PORT = 80;
+
+} // net
+
+#endif // NET_NETLIMITS_H

@@ -1,0 +1,299 @@
+#include "net/HttpFileInputStream.h"
+
+#include "io/ByteArrayInputStream.h"
+#include "lang/Exception.h"
+#include "support/LoopbackHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+using testsupport::LoopbackHttpServer;
+
+namespace
+{
+    const int SHORT_TIMEOUT_MS = 300;
+
+    std::string message(const lang::Exception& e)
+    {
+        return e.getMessage().format().c_str();
+    }
+
+    LoopbackHttpServer::Answer answer(const std::string& reply, int holdMilliseconds = 0)
+    {
+        LoopbackHttpServer::Answer a;
+        a.reply = reply;
+        a.holdMilliseconds = holdMilliseconds;
+        return a;
+    }
+
+    // Reads in chunks of the given size until a read comes back short, as
+    // the stream's users do.
+    std::string readAll(io::InputStream& in, int chunk)
+    {
+        std::string body;
+        std::vector<char> buffer(chunk);
+        for (;;)
+        {
+            const int n = in.read(buffer.data(), chunk);
+            body.append(buffer.data(), n);
+            if (n < chunk)
+                return body;
+        }
+    }
+
+    std::string pattern(int n)
+    {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += (char)('a' + i % 26);
+        return s;
+    }
+}
+
+TEST(HttpFileInputStreamTest, UrlParts)
+{
+    const struct
+    {
+        const char* url;
+        const char* host;
+        unsigned short port;
+        const char* path;
+    } cases[] = {
+        { "http://levels.example.com/levels/get.php?id=3", "levels.example.com", 80, "/levels/get.php?id=3" },
+        { "http://levels.example.com:8080/a", "levels.example.com", 8080, "/a" },
+        { "levels.example.com/a", "levels.example.com", 80, "/a" },
+        { "http://h/", "h", 80, "/" },
+        { "h:1/x/y", "h", 1, "/x/y" },
+        { "http://h:65535/", "h", 65535, "/" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(lang::String(c.host), net::HttpFileInputStream::parseHost(c.url));
+        EXPECT_EQ(c.port, net::HttpFileInputStream::parsePort(c.url));
+        EXPECT_EQ(lang::String(c.path), net::HttpFileInputStream::parsePath(c.url));
+    }
+}
+
+// Every refused URL fails before anything is sent: the server sees no connection.
+TEST(HttpFileInputStreamTest, RefusedUrlsNeverConnect)
+{
+    LoopbackHttpServer server({ answer("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n") });
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+    const struct
+    {
+        std::string url;
+        std::string message;
+    } cases[] = {
+        { base, "Missing filename in url " + base },
+        { base + "/a b", "Invalid character in url path at 2" },
+        { base + "/a\r\nX-Injected: 1", "Invalid character in url path at 2" },
+        { base + "/\x7f", "Invalid character in url path at 1" },
+        { base + "/caf\xc3\xa9", "Invalid character in url path at 4" },
+        { base + "/\t", "Invalid character in url path at 1" },
+        { "http://127.0.0.1\r\nX-Injected: 1:" + std::to_string(server.port()) + "/a", "Invalid host name in url" },
+        { "http://127.0.0.1 /a", "Invalid host name in url" },
+        { "http://ex_ample.com/a", "Invalid host name in url" },
+        { "http://h\xc3\xa9.com/a", "Invalid host name in url" },
+        { "http:///a", "Invalid host name in url" },
+        { "http://127.0.0.1:0/a", "Invalid port in url" },
+        { "http://127.0.0.1:65536/a", "Invalid port in url" },
+        { "http://127.0.0.1:000080000/a", "Invalid port in url" },
+        { "http://127.0.0.1:80a/a", "Invalid port in url" },
+        { "http://127.0.0.1:/a", "Invalid port in url" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        try
+        {
+            net::HttpFileInputStream stream(c.url.c_str(), "", net::HTTP_DEFAULT_MAX_BODY_BYTES, SHORT_TIMEOUT_MS);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const lang::Exception& e)
+        {
+            EXPECT_EQ(c.message, message(e));
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(0, server.connections());
+}
+
+TEST(HttpFileInputStreamTest, RequestBytes)
+{
+    const struct
+    {
+        std::string path;
+        bool withScheme;
+        std::string userAgent;
+        std::string request;
+    } cases[] = {
+        { "/levels/get.php?id=3", true, "",
+          "GET /levels/get.php?id=3 HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\nConnection: close\r\n\r\n" },
+        { "/a", false, "Orbalune/1.4",
+          "GET /a HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\nUser-Agent: Orbalune/1.4\r\nConnection: close\r\n\r\n" },
+        { "/", true, "x y",
+          "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\nUser-Agent: x y\r\nConnection: close\r\n\r\n" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        LoopbackHttpServer server({ answer("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n") });
+        std::string url = server.url(c.path);
+        if (!c.withScheme)
+            url = url.substr(std::string("http://").size());
+        net::HttpFileInputStream stream(url.c_str(), c.userAgent.c_str());
+        const std::vector<std::string> requests = server.requests();
+        ASSERT_EQ(1u, requests.size());
+        // The port of the URL is used for the connection, not written in the Host line.
+        EXPECT_EQ(c.request, requests[0]);
+    }
+}
+
+TEST(HttpFileInputStreamTest, Replies)
+{
+    const std::string body1234 = pattern(1234);
+    const std::string body3000 = pattern(3000);
+    const struct
+    {
+        const char* name;
+        std::string reply;
+        int maxBody;
+        int chunk;
+        int available;
+        std::string body;
+    } cases[] = {
+        { "with length", "HTTP/1.1 200 OK\r\nContent-Length: 1234\r\n\r\n" + body1234,
+          net::HTTP_DEFAULT_MAX_BODY_BYTES, 2000, 1234, body1234 },
+        { "length in lower case", "HTTP/1.1 200 OK\r\ncontent-length: 1234\r\n\r\n" + body1234,
+          net::HTTP_DEFAULT_MAX_BODY_BYTES, 2000, -1, body1234 },
+        { "without length", "HTTP/1.0 200 OK\r\nServer: test\r\n\r\n" + body3000,
+          net::HTTP_DEFAULT_MAX_BODY_BYTES, 1024, -1, body3000 },
+        { "closes before the body ends", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789",
+          net::HTTP_DEFAULT_MAX_BODY_BYTES, 100, 100, "0123456789" },
+        { "closes inside the header", "HTTP/1.1 200 OK\r\nContent-Le", net::HTTP_DEFAULT_MAX_BODY_BYTES, 10, -1, "" },
+        { "no content", "HTTP/1.1 204 No Content\r\n\r\n", net::HTTP_DEFAULT_MAX_BODY_BYTES, 10, -1, "" },
+        { "body exactly at the limit", "HTTP/1.1 200 OK\r\n\r\n" + body3000, 3000, 5000, -1, body3000 },
+        { "length exactly at the limit", "HTTP/1.1 200 OK\r\nContent-Length: 3000\r\n\r\n" + body3000, 3000, 1000,
+          3000, body3000 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer server({ answer(c.reply) });
+        net::HttpFileInputStream stream(server.url("/f").c_str(), "", c.maxBody);
+        EXPECT_EQ(c.available, stream.available());
+        EXPECT_EQ(c.body, readAll(stream, c.chunk));
+        EXPECT_EQ(c.available, stream.available());
+        EXPECT_FALSE(stream.seek(0, io::InputStream::SEEKMODE_BEGIN));
+        EXPECT_EQ(lang::String(), stream.toString());
+    }
+}
+
+TEST(HttpFileInputStreamTest, DrainsIntoMemoryLikeTheDownloadWorker)
+{
+    const std::string body = pattern(5000);
+    for (const char* lengthLine : { "Content-Length: 5000\r\n", "" })
+    {
+        SCOPED_TRACE(lengthLine);
+        LoopbackHttpServer server({ answer(std::string("HTTP/1.1 200 OK\r\n") + lengthLine + "\r\n" + body) });
+        lang::Ptr<net::HttpFileInputStream> stream = new net::HttpFileInputStream(server.url("/level.7z").c_str(), "");
+        io::ByteArrayInputStream copy(*stream);
+        ASSERT_EQ((int)body.size(), copy.available());
+        std::string got(body.size(), '\0');
+        copy.read(&got[0], (int)got.size());
+        EXPECT_EQ(body, got);
+    }
+}
+
+TEST(HttpFileInputStreamTest, FailingReplies)
+{
+    const std::string timedOut = "Receive failed, error: " + std::to_string(EAGAIN);
+    const struct
+    {
+        const char* name;
+        LoopbackHttpServer::Answer answer;
+        int maxBody;
+        bool inConstructor;
+        std::string message;
+    } cases[] = {
+        { "not found", answer("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found"), 1000, true,
+          "Request for {url} failed with HTTP status 404" },
+        { "redirect", answer("HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1/\r\n\r\n"), 1000, true,
+          "Request for {url} failed with HTTP status 302" },
+        { "not HTTP", answer("SSH-2.0-OpenSSH\r\n"), 1000, true, "Malformed HTTP reply from {url}" },
+        { "closed without a word", answer(""), 1000, true, "Malformed HTTP reply from {url}" },
+        { "endless header", answer("HTTP/1.1 200 OK\r\nX: " + std::string(20000, 'x')), 1000, true,
+          "Reply header from {url} is longer than 16384 bytes" },
+        { "announced body too long", answer("HTTP/1.1 200 OK\r\nContent-Length: 1001\r\n\r\n"), 1000, true,
+          "Reply from {url} is longer than the limit of 1000 bytes" },
+        { "delivered body too long", answer("HTTP/1.1 200 OK\r\n\r\n" + pattern(1001)), 1000, false,
+          "Reply from {url} is longer than the limit of 1000 bytes" },
+        { "more than announced", answer("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n" + pattern(1001)), 1000,
+          false, "Reply from {url} is longer than the limit of 1000 bytes" },
+        { "silent", answer("", 5000), 1000, true, timedOut },
+        { "silent after the header", answer("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", 5000), 1000, false,
+          timedOut },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer server({ c.answer });
+        const std::string url = server.url("/f");
+        std::string expected = c.message;
+        const size_t at = expected.find("{url}");
+        if (at != std::string::npos)
+            expected.replace(at, 5, url);
+
+        bool constructed = false;
+        try
+        {
+            net::HttpFileInputStream stream(url.c_str(), "", c.maxBody, SHORT_TIMEOUT_MS);
+            constructed = true;
+            readAll(stream, 4096);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const lang::Exception& e)
+        {
+            EXPECT_EQ(expected, message(e));
+        }
+        EXPECT_EQ(!c.inConstructor, constructed);
+    }
+}
+
+TEST(HttpFileInputStreamTest, ClosedPortIsRefused)
+{
+    const unsigned short port = LoopbackHttpServer::closedPort();
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/a";
+    try
+    {
+        net::HttpFileInputStream stream(url.c_str(), "", net::HTTP_DEFAULT_MAX_BODY_BYTES, SHORT_TIMEOUT_MS);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const lang::Exception& e)
+    {
+        EXPECT_EQ("Could not connect to host 127.0.0.1", message(e));
+    }
+}
+
+TEST(HttpFileInputStreamTest, UnansweredConnectTimesOut)
+{
+    LoopbackHttpServer::StalledListener listener;
+    if (!listener.stalled())
+        GTEST_SKIP() << "the loopback listener's queue could not be filled here";
+    const std::string url = "http://127.0.0.1:" + std::to_string(listener.port()) + "/a";
+    try
+    {
+        net::HttpFileInputStream stream(url.c_str(), "", net::HTTP_DEFAULT_MAX_BODY_BYTES, SHORT_TIMEOUT_MS);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const lang::Exception& e)
+    {
+        EXPECT_EQ("Could not connect to host 127.0.0.1", message(e));
+    }
+}
