@@ -14,18 +14,13 @@
 #include "lang/Ptr.h"
 #include "net/HttpFileInputStream.h"
 #include "support/ArchiveTools.h"
+#include "support/Bytes.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TempDir.h"
 
 namespace
 {
-    lang::Array<unsigned char> bytesOf(const std::string& s)
-    {
-        lang::Array<unsigned char> a(static_cast<int>(s.size()));
-        for (size_t i = 0; i < s.size(); ++i)
-            a[static_cast<int>(i)] = static_cast<unsigned char>(s[i]);
-        return a;
-    }
+    using testsupport::bytesOf;
 
     struct RootPathReset
     {

@@ -1,0 +1,3 @@
+settings = {
+    volume = 0.5,
+}
