@@ -1,13 +1,29 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds liborbalune.so and prints the symbols it
-# exports.
+# exports; then runs the desktop launcher headless (Mesa's surfaceless EGL)
+# with the test build of the library (liborbalune_testapp.so, a recording
+# test application in place of the game) for 300 frames, and writes the
+# last frame as a PNG.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 tools/setup.sh
 . tools/env.sh
-cmake -S . -B build/main -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/main -j "$ORBALUNE_JOBS" --target orbalune
-lib=build/main/src/liborbalune.so
+build=${ORBALUNE_BUILD_DIR:-build/main}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$ORBALUNE_JOBS" --target orbalune orbalune_testapp orbalune_launcher orbalune_java
+lib=$build/src/liborbalune.so
 echo "== $lib exports"
 nm -D --defined-only -C "$lib" | awk '$2 ~ /^[TDBRVW]$/ { $1 = ""; print }' | sort
+
+run=$build/launcher-run
+rm -rf "$run"
+mkdir -p "$run/data"
+echo "== launcher: the test application, 300 frames, headless"
+"$JAVA_HOME/bin/java" -Xcheck:jni -Djava.awt.headless=true -cp "$build/java/orbalune.jar" \
+  orbalune.launcher.Launcher \
+  --library "$build/tests/main/liborbalune_testapp.so" \
+  --surface-library "$build/java/liborbalune_launcher.so" \
+  --size 480x320 --frames 300 --data "$run/data" --assets "$run" \
+  --out "$run/frames" --dump last
+echo "== frame: $run/frames/frame-000299.png"

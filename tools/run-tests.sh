@@ -44,7 +44,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
-ctest --test-dir build/asan -L unit -j "$ORBALUNE_JOBS" --output-on-failure
+ctest --test-dir build/asan -L 'unit|gl' -j "$ORBALUNE_JOBS" --output-on-failure
 echo "== ThreadSanitizer"
 ctest --test-dir build/tsan -L thread -j "$ORBALUNE_JOBS" --output-on-failure --no-tests=ignore
 echo "== all tests"

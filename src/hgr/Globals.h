@@ -1,7 +1,7 @@
 #ifndef HGR_GLOBALS_H
 #define HGR_GLOBALS_H
 
-#include "lang/Object.h"
+#include "hgr/ResourceManager.h"
 #include "lang/Ptr.h"
 
 namespace hgr
@@ -16,7 +16,7 @@ class Globals
 {
 public:
     /** The default resource manager (null until one is set). */
-    lang::Ptr<lang::Object> m_defaultResourceManager;
+    lang::Ptr<ResourceManager> m_defaultResourceManager;
 
     /** cleanup(), then new globals in slot 0. */
     static void init();

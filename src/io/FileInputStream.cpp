@@ -1,8 +1,9 @@
 #include "io/FileInputStream.h"
-#include "io/JavaActivity.h"
+#include "io/Jni.h"
 #include "io/PathName.h"
 #include "io/throwOpenFailed.h"
 #include "lang/Array.h"
+#include "lang/Exception.h"
 #include <jni.h>
 
 namespace io
@@ -70,46 +71,6 @@ bool isWellFormedName(const lang::String& text)
     return true;
 }
 
-/** Checks for a pending Java exception and clears it; true when there was one. */
-bool clearException(JNIEnv* env)
-{
-    if (!env->ExceptionCheck())
-        return false;
-    env->ExceptionClear();
-    return true;
-}
-
-/** A frame of local references, popped on every way out. */
-class LocalFrame
-{
-public:
-    explicit LocalFrame(JNIEnv* env) :
-        m_env(env),
-        m_pushed(env->PushLocalFrame(4) == 0)
-    {
-        if (!m_pushed)
-            clearException(env);
-    }
-
-    ~LocalFrame()
-    {
-        if (m_pushed)
-            m_env->PopLocalFrame(nullptr);
-    }
-
-    LocalFrame(const LocalFrame&) = delete;
-    LocalFrame& operator=(const LocalFrame&) = delete;
-
-    bool pushed() const
-    {
-        return m_pushed;
-    }
-
-private:
-    JNIEnv* m_env;
-    bool m_pushed;
-};
-
 } // namespace
 
 FileInputStream::FileInputStream(const lang::String& name) :
@@ -125,41 +86,39 @@ FileInputStream::~FileInputStream()
 
 bool FileInputStream::fetch()
 {
-    JNIEnv* env = JavaActivity::env();
-    jobject activity = JavaActivity::object();
+    JNIEnv* env = Jni::env();
+    jobject activity = Jni::object();
     if (env == nullptr || activity == nullptr)
         return false;
 
-    // Every local reference made here goes with the frame, also when a
-    // C++ exception (out of memory) leaves early.
-    LocalFrame frame(env);
-    if (!frame.pushed())
-        return false;
+    // Every Java failure (a missing method, a Java exception, a frame or
+    // string that cannot be made) is the file's open failure; the helpers
+    // leave no Java exception pending, and the frame takes every local
+    // reference made here with it on every way out.
+    try
+    {
+        Jni::LocalFrame frame(env, 8);
+        jclass cls = env->GetObjectClass(activity);
+        jmethodID readFile = Jni::method(env, cls, "readFile", "(Ljava/lang/String;)[B");
+        jstring javaName = Jni::newString(env, m_name);
 
-    jclass cls = env->GetObjectClass(activity);
-    jmethodID readFile = env->GetMethodID(cls, "readFile", "(Ljava/lang/String;)[B");
-    if (clearException(env) || readFile == nullptr)
-        return false;
+        jobject result = env->CallObjectMethod(activity, readFile, javaName);
+        Jni::check(env, "readFile");
+        if (result == nullptr)
+            return false;
 
-    // The name as UTF-16, so that Java receives exactly the text named.
-    lang::Array<short> units(m_name.length() + 1);
-    const int unitCount = m_name.getUTF16(units.data(), units.size());
-    jstring javaName = env->NewString(reinterpret_cast<const jchar*>(units.data()), unitCount);
-    if (clearException(env) || javaName == nullptr)
+        jbyteArray bytes = static_cast<jbyteArray>(result);
+        const jsize length = env->GetArrayLength(bytes);
+        m_content.reset(nullptr, length);
+        if (length > 0)
+            env->GetByteArrayRegion(bytes, 0, length, reinterpret_cast<jbyte*>(m_content.data()));
+        Jni::check(env, "readFile");
+        return true;
+    }
+    catch (const lang::Exception&)
+    {
         return false;
-
-    jobject result = env->CallObjectMethod(activity, readFile, javaName);
-    if (clearException(env) || result == nullptr)
-        return false;
-
-    jbyteArray bytes = static_cast<jbyteArray>(result);
-    const jsize length = env->GetArrayLength(bytes);
-    m_content.reset(nullptr, length);
-    if (length > 0)
-        env->GetByteArrayRegion(bytes, 0, length, reinterpret_cast<jbyte*>(m_content.data()));
-    if (clearException(env))
-        return false;
-    return true;
+    }
 }
 
 int FileInputStream::read(void* buffer, int count)

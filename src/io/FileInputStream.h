@@ -15,7 +15,7 @@ class FileBundle;
  * "readFile" (Ljava/lang/String;)[B and served from memory.
  *
  * May only be constructed on the renderer thread while a renderer entry
- * point runs (see io::JavaActivity). Reads, skips, seeks and available()
+ * point runs (see io::Jni). Reads, skips, seeks and available()
  * behave as those of io::ByteArrayInputStream; toString() is the name.
  */
 class FileInputStream :

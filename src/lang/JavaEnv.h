@@ -13,10 +13,11 @@
 extern JNIEnv* s_env;
 
 /**
- * The Java object on which the running renderer entry point was called,
- * stored by the same entry points right after s_env. It is the entry
- * point's local reference, so it is valid only during that call.
- * The file layer calls its "readFile" method to read shipped files.
+ * The renderer's Java object, stored by the same entry points right after
+ * s_env. It is a global reference held by the entry layer (made at start-up,
+ * replaced when another renderer object calls, deleted at shutdown), so the
+ * Java callbacks that run after an entry point has returned can still use
+ * it. The file layer calls its "readFile" method to read shipped files.
  */
 extern jobject s_activityObject;
 

@@ -18,6 +18,10 @@ public:
         *m_deleted = true;
     }
 
+    void update(float, gr::Context*, int) override
+    {
+    }
+
 private:
     bool* m_deleted;
 };

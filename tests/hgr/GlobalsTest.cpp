@@ -1,13 +1,13 @@
 #include "hgr/Globals.h"
+#include "hgr/ResourceManager.h"
 #include "lang/GlobalStorage.h"
-#include "lang/Object.h"
 #include <gtest/gtest.h>
 
 namespace
 {
 
 /** Stands in for the resource manager: tells when it is deleted. */
-class Tracked : public lang::Object
+class Tracked : public hgr::ResourceManager
 {
 public:
     explicit Tracked(bool* deleted) :
@@ -18,6 +18,14 @@ public:
     ~Tracked() override
     {
         *m_deleted = true;
+    }
+
+    gr::Shader* getShader(const lang::String&, int) override { return nullptr; }
+    gr::Texture* getTexture(const lang::String&) override { return nullptr; }
+    gr::CubeTexture* getCubeTexture(const lang::String&) override { return nullptr; }
+    hgr::ParticleSystem* getParticleSystem(const lang::String&, const lang::String&, const lang::String&) override
+    {
+        return nullptr;
     }
 
 private:

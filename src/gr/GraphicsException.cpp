@@ -1,0 +1,15 @@
+#include "gr/GraphicsException.h"
+
+namespace gr
+{
+
+GraphicsException::GraphicsException()
+{
+}
+
+GraphicsException::GraphicsException(const lang::Format& message) :
+    lang::Exception(message)
+{
+}
+
+} // gr

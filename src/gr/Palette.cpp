@@ -1,0 +1,15 @@
+#include "gr/Palette.h"
+
+namespace gr
+{
+
+Palette::Palette() :
+    ContextObject(CLASSID_PALETTE)
+{
+}
+
+Palette::~Palette()
+{
+}
+
+} // namespace gr

@@ -1,0 +1,15 @@
+#include "gr/Texture.h"
+
+namespace gr
+{
+
+Texture::Texture() :
+    BaseTexture(CLASSID_TEXTURE)
+{
+}
+
+Texture::~Texture()
+{
+}
+
+} // namespace gr
