@@ -76,7 +76,7 @@ void DIPrimitive::allocate(const VertexFormat& format, int vertices, int indices
     for (int t = 0; t < VertexFormat::DT_SIZE; ++t)
     {
         const VertexFormat::DataFormat f = format.getDataFormat(VertexFormat::DataType(t));
-        if (f == VertexFormat::DF_NONE)
+        if (f == VertexFormat::NONE)
             continue;
         const int size = VertexFormat::getDataSizeAligned(f, format.alignEach());
         m_arrays[t] = base + offset;
@@ -323,7 +323,7 @@ void DIPrimitive::getIndices(int first, int* out, int count) const
 
 void DIPrimitive::packBones()
 {
-    if (m_format.getDataFormat(VertexFormat::DT_BONEINDICES) == VertexFormat::DF_NONE)
+    if (m_format.getDataFormat(VertexFormat::DT_BONEINDICES) == VertexFormat::NONE)
         return;
 
     bool used[256] = {};
@@ -536,7 +536,7 @@ math::float3 DIPrimitive::worldPosition(int vertex, const math::float4x4& world,
     getVertexPositions(vertex, &p, 1);
     const math::float3 pos(p.x, p.y, p.z);
     const bool skinned = bones != nullptr && boneCount > 0 &&
-                         m_format.getDataFormat(VertexFormat::DT_BONEWEIGHTS) != VertexFormat::DF_NONE;
+                         m_format.getDataFormat(VertexFormat::DT_BONEWEIGHTS) != VertexFormat::NONE;
     if (!skinned)
         return world.transform(pos);
 

@@ -167,7 +167,7 @@ void EGL_Context::texturizeCircle2D(Image*, const math::float4&, int, int, int)
 
 SurfaceFormat EGL_Context::surfaceFormat() const
 {
-    return SurfaceFormat(SurfaceFormat::SURFACE_R5G6B5);
+    return SurfaceFormat(SurfaceFormat::R5G6B5);
 }
 
 int EGL_Context::width() const
@@ -565,8 +565,8 @@ bool EGL_Context::isExtensionSupported(const char* name)
 
 void EGL_Context::getColorF(int colour, float* rgba)
 {
-    static const SurfaceFormat s_float(SurfaceFormat::SURFACE_A32B32G32R32F);
-    static const SurfaceFormat s_argb(SurfaceFormat::SURFACE_A8R8G8B8);
+    static const SurfaceFormat s_float(SurfaceFormat::A32B32G32R32F);
+    static const SurfaceFormat s_argb(SurfaceFormat::A8R8G8B8);
     static const SurfaceFormat s_unknown;
     const unsigned pixel = static_cast<unsigned>(colour);
     s_float.copyPixels(rgba, s_unknown, nullptr, s_argb, &pixel, s_unknown, nullptr, 1);
@@ -603,15 +603,15 @@ SurfaceFormat convertToCompatibleSurfaceFormat(const SurfaceFormat& format)
 {
     switch (format.type())
     {
-    case SurfaceFormat::SURFACE_R8G8B8:
-        return SurfaceFormat(SurfaceFormat::SURFACE_B8G8R8);
-    case SurfaceFormat::SURFACE_A8R8G8B8:
-    case SurfaceFormat::SURFACE_P4:
-    case SurfaceFormat::SURFACE_P8:
-        return SurfaceFormat(SurfaceFormat::SURFACE_A8B8G8R8);
-    case SurfaceFormat::SURFACE_ETC1_RGB_4BPP:
+    case SurfaceFormat::R8G8B8:
+        return SurfaceFormat(SurfaceFormat::B8G8R8);
+    case SurfaceFormat::A8R8G8B8:
+    case SurfaceFormat::P4:
+    case SurfaceFormat::P8:
+        return SurfaceFormat(SurfaceFormat::A8B8G8R8);
+    case SurfaceFormat::ETC1_RGB_4BPP:
         if (!EGL_Context::isExtensionSupported("GL_OES_compressed_ETC1_RGB8_texture"))
-            return SurfaceFormat(SurfaceFormat::SURFACE_R5G6B5);
+            return SurfaceFormat(SurfaceFormat::R5G6B5);
         return format;
     default:
         return format;

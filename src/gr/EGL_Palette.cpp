@@ -9,7 +9,7 @@ namespace gr
 EGL_Palette::EGL_Palette(int entries) :
     m_data(nullptr),
     m_entries(entries > 0 ? entries : 0),
-    m_format(SurfaceFormat::SURFACE_A8R8G8B8)
+    m_format(SurfaceFormat::A8R8G8B8)
 {
     if (m_entries > 0)
     {

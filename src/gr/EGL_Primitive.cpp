@@ -138,7 +138,7 @@ void EGL_Primitive::allocate(const VertexFormat& format, int vertices, int indic
         gl.glGenBuffers(1, &m_indexBuffer);
     for (int t = 0; t < VertexFormat::DT_SIZE; ++t)
     {
-        if (format.getDataFormat(VertexFormat::DataType(t)) == VertexFormat::DF_NONE)
+        if (format.getDataFormat(VertexFormat::DataType(t)) == VertexFormat::NONE)
             continue;
         gl.glGenBuffers(1, &m_vertexBuffers[interleaved() ? 0 : t]);
         if (interleaved())
@@ -195,7 +195,7 @@ void EGL_Primitive::upload()
     for (int t = 0; t < VertexFormat::DT_SIZE; ++t)
     {
         const VertexFormat::DataType type = VertexFormat::DataType(t);
-        if (format.getDataFormat(type) == VertexFormat::DF_NONE)
+        if (format.getDataFormat(type) == VertexFormat::NONE)
             continue;
         unsigned char* data = nullptr;
         int stride = 0;
@@ -294,7 +294,7 @@ void EGL_Primitive::setTextureMatrices()
     }
     for (int s = 0; s < VertexFormat::MAX_TEXTURE_COORDINATES; ++s)
     {
-        if (format.getTextureCoordinateFormat(s) == VertexFormat::DF_NONE)
+        if (format.getTextureCoordinateFormat(s) == VertexFormat::NONE)
             continue;
         EGL_State::activeTextureUnit(GL_TEXTURE0 + s);
         EGL_State::requestMatrixMode(GL_TEXTURE);
@@ -320,7 +320,7 @@ void EGL_Primitive::render()
     {
         const VertexFormat::DataType type = VertexFormat::DataType(t);
         const VertexFormat::DataFormat f = format.getDataFormat(type);
-        if (f == VertexFormat::DF_NONE)
+        if (f == VertexFormat::NONE)
             continue;
         unsigned char* data = nullptr;
         int stride = 0;
@@ -399,7 +399,7 @@ void EGL_Primitive::render()
     for (int t = 0; t < VertexFormat::DT_SIZE; ++t)
     {
         const VertexFormat::DataType type = VertexFormat::DataType(t);
-        if (format.getDataFormat(type) != VertexFormat::DF_NONE)
+        if (format.getDataFormat(type) != VertexFormat::NONE)
             disableClientState(type);
     }
 }

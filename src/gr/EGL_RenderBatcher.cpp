@@ -149,21 +149,21 @@ void EGL_RenderBatcher::flush()
     const bool hasColours = m_colours.size() > 0;
 
     VertexFormat format;
-    format.addPosition(VertexFormat::DF_V3_32);
+    format.addPosition(VertexFormat::V3_32);
     if (hasUv)
-        format.addTextureCoordinate(VertexFormat::DF_V2_32);
+        format.addTextureCoordinate(VertexFormat::V2_32);
     if (hasColours)
-        format.addDiffuse(VertexFormat::DF_V4_8);
+        format.addDiffuse(VertexFormat::V4_8);
 
     Primitive* prim = m_device->getDynamicPrimitive(
-        m_type == TYPE_LINES ? Primitive::PRIM_LINE : Primitive::PRIM_TRI, format, count, 0);
+        m_type == TYPE_LINES ? Primitive::LINE_LIST : Primitive::TRI_LIST, format, count, 0);
     {
         ContextObject::Lock lock(prim, ContextObject::LOCK_WRITE);
-        prim->setVertexData(VertexFormat::DT_POSITION, 0, m_positions.data(), VertexFormat::DF_V3_32, count);
+        prim->setVertexData(VertexFormat::DT_POSITION, 0, m_positions.data(), VertexFormat::V3_32, count);
         if (hasUv)
-            prim->setVertexData(VertexFormat::DT_TEX0, 0, m_uv.data(), VertexFormat::DF_V2_32, m_uv.size());
+            prim->setVertexData(VertexFormat::DT_TEX0, 0, m_uv.data(), VertexFormat::V2_32, m_uv.size());
         if (hasColours)
-            prim->setVertexData(VertexFormat::DT_DIFFUSE, 0, m_colours.data(), VertexFormat::DF_V4_32,
+            prim->setVertexData(VertexFormat::DT_DIFFUSE, 0, m_colours.data(), VertexFormat::V4_32,
                                 m_colours.size());
         prim->setVertexRangeBegin(0);
         prim->setVertexRangeEnd(count);

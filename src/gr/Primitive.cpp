@@ -27,7 +27,7 @@ void Primitive::setWireframeColor(const math::float4&)
 
 void Primitive::setVertexData(VertexFormat::DataType type, int first, const math::float4* src, int count)
 {
-    setVertexData(type, first, src, VertexFormat::DF_V4_32, count);
+    setVertexData(type, first, src, VertexFormat::V4_32, count);
 }
 
 } // gr

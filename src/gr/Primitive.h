@@ -37,15 +37,7 @@ public:
         LINE_STRIP = 2,
         TRI_LIST = 3,
         TRI_STRIP = 4,
-        TRI_FAN = 5,
-
-        // Short aliases.
-        PRIM_POINT = POINT_LIST,
-        PRIM_LINE = LINE_LIST,
-        PRIM_LINESTRIP = LINE_STRIP,
-        PRIM_TRI = TRI_LIST,
-        PRIM_TRISTRIP = TRI_STRIP,
-        PRIM_TRIFAN = TRI_FAN
+        TRI_FAN = 5
     };
 
     Primitive();

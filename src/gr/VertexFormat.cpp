@@ -222,7 +222,7 @@ void VertexFormat::setDataFormat(DataType type, DataFormat format)
 VertexFormat::DataFormat VertexFormat::getDataFormat(DataType type) const
 {
     if (type < 0 || type >= DT_SIZE)
-        return DF_NONE;
+        return NONE;
     const unsigned char b = m_fmt[type >> 1];
     return DataFormat((type & 1) ? (b >> 4) : (b & 0x0F));
 }
@@ -230,7 +230,7 @@ VertexFormat::DataFormat VertexFormat::getDataFormat(DataType type) const
 int VertexFormat::textureCoordinates() const
 {
     int n = 0;
-    while (n < MAX_TEXTURE_COORDINATES && getDataFormat(DataType(DT_TEX0 + n)) != DF_NONE)
+    while (n < MAX_TEXTURE_COORDINATES && getDataFormat(DataType(DT_TEX0 + n)) != NONE)
         ++n;
     return n;
 }
@@ -238,7 +238,7 @@ int VertexFormat::textureCoordinates() const
 VertexFormat::DataFormat VertexFormat::getTextureCoordinateFormat(int i) const
 {
     if (i < 0 || i >= MAX_TEXTURE_COORDINATES)
-        return DF_NONE;
+        return NONE;
     return getDataFormat(DataType(DT_TEX0 + i));
 }
 
@@ -258,7 +258,7 @@ int VertexFormat::vertexSize() const
     for (int t = 0; t < DT_SIZE; ++t)
     {
         const DataFormat f = getDataFormat(DataType(t));
-        if (f != DF_NONE)
+        if (f != NONE)
             size += getDataSizeAligned(f, m_alignEach);
     }
     return roundUp(size, m_align);
@@ -278,7 +278,7 @@ lang::String VertexFormat::toString() const
     for (int t = 0; t < DT_SIZE; ++t)
     {
         const DataFormat f = getDataFormat(DataType(t));
-        if (f == DF_NONE)
+        if (f == NONE)
             continue;
         const int room = int(sizeof(buf)) - 1 - len;
         int n = std::snprintf(buf + len, size_t(room) + 1, "%s%s=%s", first ? "" : ", ", DATATYPE_NAMES[t],
@@ -353,7 +353,7 @@ int VertexFormat::getDataSize(DataFormat format, int count)
 
 void VertexFormat::getData(DataFormat format, const void* element, math::float4* out)
 {
-    if (!validFormat(format) || format == DF_NONE)
+    if (!validFormat(format) || format == NONE)
         return;
     const unsigned char* p = static_cast<const unsigned char*>(element);
     const int dim = s_dataDim[format];
@@ -396,7 +396,7 @@ void VertexFormat::getData(DataFormat format, const void* element, math::float4*
 
 void VertexFormat::setData(DataFormat format, void* element, const math::float4& in)
 {
-    if (!validFormat(format) || format == DF_NONE)
+    if (!validFormat(format) || format == NONE)
         return;
     unsigned char* p = static_cast<unsigned char*>(element);
     const int dim = s_dataDim[format];
@@ -482,7 +482,7 @@ void VertexFormat::copyData(void* dst, int dstStride, DataFormat dstFormat, cons
 void VertexFormat::getBound(const void* positions, DataFormat format, int count, const math::float4& scaleBias,
                             math::float4* boundMin, math::float4* boundMax, float* radius)
 {
-    if (format != DF_V3_32 && format != DF_V3_16 && format != DF_V3_16F)
+    if (format != V3_32 && format != V3_16 && format != V3_16F)
         return;
     if (count <= 0)
     {

@@ -47,45 +47,26 @@ public:
     /** Encodings (names in DATAFORMAT_NAMES). */
     enum DataFormat : int
     {
-        DF_NONE = 0,
-        DF_S_32 = 1,
-        DF_S_16 = 2,
-        DF_S_8 = 3,
-        DF_V2_32 = 4,
-        DF_V2_16 = 5,
-        DF_V2_8 = 6,
-        DF_V3_32 = 7,
-        DF_V3_16 = 8,
-        DF_V3_8 = 9,
-        DF_V4_32 = 10,
-        DF_V4_16 = 11,
-        DF_V4_8 = 12,
-        DF_V4_5 = 13,
-        DF_V2_16F = 14,
-        DF_V3_16F = 15,
+        NONE = 0,
+        S_32 = 1,
+        S_16 = 2,
+        S_8 = 3,
+        V2_32 = 4,
+        V2_16 = 5,
+        V2_8 = 6,
+        V3_32 = 7,
+        V3_16 = 8,
+        V3_8 = 9,
+        V4_32 = 10,
+        V4_16 = 11,
+        V4_8 = 12,
+        V4_5 = 13,
+        V2_16F = 14,
+        V3_16F = 15,
         /** Usable by the element routines only: a 4-bit field cannot hold it. */
-        DF_V4_16F = 16,
+        V4_16F = 16,
         /** Number of encodings; also what toDataFormat gives for an unknown name. */
-        DF_SIZE = 17,
-
-        // The same values under their table names.
-        NONE = DF_NONE,
-        S_32 = DF_S_32,
-        S_16 = DF_S_16,
-        S_8 = DF_S_8,
-        V2_32 = DF_V2_32,
-        V2_16 = DF_V2_16,
-        V2_8 = DF_V2_8,
-        V3_32 = DF_V3_32,
-        V3_16 = DF_V3_16,
-        V3_8 = DF_V3_8,
-        V4_32 = DF_V4_32,
-        V4_16 = DF_V4_16,
-        V4_8 = DF_V4_8,
-        V4_5 = DF_V4_5,
-        V2_16F = DF_V2_16F,
-        V3_16F = DF_V3_16F,
-        V4_16F = DF_V4_16F
+        DF_SIZE = 17
     };
 
     /** The most texture-coordinate sets. */

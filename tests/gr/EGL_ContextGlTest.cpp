@@ -74,7 +74,7 @@ TEST_F(EGL_ContextGlTest, ConstructionSetsFrontFaceDepthTestAndViewportOnce)
     EXPECT_EQ(ctx->platform(), Context::PLATFORM_EGL);
     EXPECT_STREQ(ctx->platformString(), "egl");
     EXPECT_TRUE(ctx->ready());
-    EXPECT_EQ(ctx->surfaceFormat().type(), gr::SurfaceFormat::SURFACE_R5G6B5);
+    EXPECT_EQ(ctx->surfaceFormat().type(), gr::SurfaceFormat::R5G6B5);
     EXPECT_EQ(ctx->nativeWidth(), 64);
     EXPECT_EQ(ctx->nativeHeight(), 48);
     EXPECT_FALSE(ctx->isTextureShadowingEnabled());
@@ -766,9 +766,9 @@ TEST_F(EGL_ContextGlTest, ScratchPrimitivesArePooledInStepsOf32)
 {
     EGL_Context* ctx = device();
     gr::VertexFormat format;
-    format.addPosition(gr::VertexFormat::DF_V3_32);
+    format.addPosition(gr::VertexFormat::V3_32);
     gr::VertexFormat other = format;
-    other.addDiffuse(gr::VertexFormat::DF_V4_8);
+    other.addDiffuse(gr::VertexFormat::V4_8);
 
     gr::Primitive* a = ctx->getDynamicPrimitive(gr::Primitive::LINE_LIST, format, 10, 0);
     EXPECT_EQ(a->vertices(), 32);
