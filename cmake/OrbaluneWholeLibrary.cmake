@@ -18,6 +18,10 @@ function(orbalune_whole_library target)
   # (plain linker flags: the layers also reach the link as each other's
   # dependencies, which CMake's WHOLE_ARCHIVE feature does not allow)
   target_link_libraries(${target} PRIVATE -Wl,--whole-archive ${_layers} -Wl,--no-whole-archive)
+  # Java reaches the library only through its native methods; nothing else
+  # is exported.
+  target_link_options(${target} PRIVATE "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/jni-exports.map")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/jni-exports.map")
   if(NOT ORBALUNE_SANITIZE)
     # (a sanitized build leaves the sanitizer runtime to the executable)
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
