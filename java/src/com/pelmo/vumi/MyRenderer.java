@@ -59,6 +59,9 @@ public class MyRenderer {
     private final List<String> openedUrls = new ArrayList<>();
     private final List<Alert> alerts = new ArrayList<>();
     private final List<String> readNames = new ArrayList<>();
+    private final List<String> refusedUrls = new ArrayList<>();
+    private volatile String throwIn = "";
+    private volatile String uniqueIdHash;
     private volatile boolean silentProfile;
     private volatile String uniqueId = DEFAULT_UNIQUE_ID;
     private volatile int alertAnswer;
@@ -146,21 +149,51 @@ public class MyRenderer {
      */
     public void showAlert(long alertBox, long listener, int layout, String title, String message,
                           String caption1, String caption2, String caption3) {
+        failIfAsked("showAlert");
         synchronized (alerts) {
             alerts.add(new Alert(alertBox, listener, layout, title, message, caption1, caption2, caption3));
         }
         post(new ShowAlertResultRunnable(alertBox, listener, layout, alertAnswer));
     }
 
-    /** Records the address; there is no browser to open it in. */
+    /**
+     * Opens only http and https addresses (recorded; there is no browser to
+     * open them in); any other scheme (file:, intent:, javascript:, ...) is
+     * recorded as refused.
+     */
     public void openURL(String url) {
-        synchronized (openedUrls) {
-            openedUrls.add(url);
+        failIfAsked("openURL");
+        if (isWebAddress(url)) {
+            synchronized (openedUrls) {
+                openedUrls.add(url);
+            }
+        } else {
+            synchronized (refusedUrls) {
+                refusedUrls.add(url);
+            }
         }
+    }
+
+    /** True for an address whose scheme is http or https (any case). */
+    public static boolean isWebAddress(String url) {
+        if (url == null) {
+            return false;
+        }
+        int colon = url.indexOf(':');
+        if (colon <= 0 || !url.startsWith("//", colon + 1)) {
+            return false;
+        }
+        String scheme = url.substring(0, colon);
+        return scheme.equalsIgnoreCase("http") || scheme.equalsIgnoreCase("https");
     }
 
     /** The SHA-1 of the unique id, as 40 lower-case hex digits. */
     public String getUniqueIdHash() {
+        failIfAsked("getUniqueIdHash");
+        String given = uniqueIdHash;
+        if (given != null) {
+            return given;
+        }
         try {
             MessageDigest sha1 = MessageDigest.getInstance("SHA-1");
             byte[] digest = sha1.digest(getUniqueId().getBytes(StandardCharsets.UTF_8));
@@ -176,6 +209,7 @@ public class MyRenderer {
 
     /** The device id setting (never null). */
     public String getUniqueId() {
+        failIfAsked("getUniqueId");
         return uniqueId;
     }
 
@@ -187,6 +221,32 @@ public class MyRenderer {
 
     public void setUniqueId(String id) {
         uniqueId = id != null ? id : DEFAULT_UNIQUE_ID;
+    }
+
+    /** The text getUniqueIdHash returns from now on; null: the SHA-1 of the id again. */
+    public void setUniqueIdHash(String hash) {
+        uniqueIdHash = hash;
+    }
+
+    /**
+     * Makes the named method (showAlert, openURL, getUniqueIdHash,
+     * getUniqueId) throw an IllegalStateException from now on; "" for none.
+     */
+    public void setThrowIn(String method) {
+        throwIn = method != null ? method : "";
+    }
+
+    private void failIfAsked(String method) {
+        if (throwIn.equals(method)) {
+            throw new IllegalStateException(method + " fails on request");
+        }
+    }
+
+    /** The addresses openURL refused to open, in order. */
+    public List<String> getRefusedUrls() {
+        synchronized (refusedUrls) {
+            return new ArrayList<>(refusedUrls);
+        }
     }
 
     /** The button (0 to 2) that later alerts are answered with. */
