@@ -29,6 +29,21 @@ void rectCorners(const RenderState2D& s, int x, int y, int w, int h, float* X, f
     transformCorner2D(s, fx, fy, fw, fh, &X[3], &Y[3]);
 }
 
+/**
+ * The corners (TL, TR, BL, BR) of a w x h rectangle at (x, y) in logical
+ * pixels (X, Y) and in clip space, on a screen of the given size; false
+ * when the rectangle lies wholly off screen.
+ */
+bool visibleRectCorners(const RenderState2D& s, int screenWidth, int screenHeight, int x, int y, int w, int h,
+                        float* X, float* Y, math::float3* corners)
+{
+    rectCorners(s, x, y, w, h, X, Y);
+    const ClipMap2D toClip(s, screenWidth, screenHeight);
+    for (int i = 0; i < 4; ++i)
+        corners[i] = toClip(X[i], Y[i]);
+    return cullScreen(corners, 4);
+}
+
 /** The colour as four components from 0 to 255; the alpha from 0 to 1 in *alpha. */
 math::float4 colour255(unsigned colour, float* alpha)
 {
@@ -45,12 +60,8 @@ void EGL_Context::fillRect2D(unsigned colour, int x, int y, int width, int heigh
     const RenderState2D& s = m_renderState2D;
     float X[4];
     float Y[4];
-    rectCorners(s, x, y, width, height, X, Y);
-    const ClipMap2D toClip(s, this->width(), this->height());
     math::float3 corners[4];
-    for (int i = 0; i < 4; ++i)
-        corners[i] = toClip(X[i], Y[i]);
-    if (!cullScreen(corners, 4))
+    if (!visibleRectCorners(s, this->width(), this->height(), x, y, width, height, X, Y, corners))
         return;
 
     float alpha;
@@ -108,12 +119,8 @@ void EGL_Context::texturizeRect2D(Image* image, const math::float4& scaleBias, i
     const RenderState2D& s = m_renderState2D;
     float X[4];
     float Y[4];
-    rectCorners(s, x, y, width, height, X, Y);
-    const ClipMap2D toClip(s, this->width(), this->height());
     math::float3 corners[4];
-    for (int i = 0; i < 4; ++i)
-        corners[i] = toClip(X[i], Y[i]);
-    if (!cullScreen(corners, 4))
+    if (!visibleRectCorners(s, this->width(), this->height(), x, y, width, height, X, Y, corners))
         return;
 
     // The pattern is anchored to the logical screen, not to the rectangle.
