@@ -209,16 +209,7 @@ TEST(BmpReader, RefusesCorruptHeadersWithTheirMessages)
         Bytes file = writeBmp(f.spec, patternRows(f.spec.width, f.spec.height, f.spec.bits));
         if (f.at >= 0)
             set32(file, static_cast<size_t>(f.at), f.value);
-        NamedStream in(file, "test.bmp");
-        try
-        {
-            img::ImageReader reader(&in, io::FILEFORMAT_BMP);
-            ADD_FAILURE() << "no exception";
-        }
-        catch (const io::IOException& e)
-        {
-            EXPECT_EQ(f.message, messageOf(e));
-        }
+        EXPECT_EQ(f.message, openFailure(file, "test.bmp", io::FILEFORMAT_BMP));
     }
 }
 
@@ -236,14 +227,5 @@ TEST(BmpReader, TruncatedPixelsFailAsAShortRead)
 {
     const Bytes whole = writeBmp(kGood24, patternRows(4, 2, 24));
     const Bytes cut(whole.begin(), whole.end() - 1);
-    NamedStream in(cut, "test.bmp");
-    try
-    {
-        img::ImageReader reader(&in, io::FILEFORMAT_BMP);
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const io::IOException& e)
-    {
-        EXPECT_EQ("Failed to read 24 bytes from test.bmp", messageOf(e));
-    }
+    EXPECT_EQ("Failed to read 24 bytes from test.bmp", openFailure(cut, "test.bmp", io::FILEFORMAT_BMP));
 }

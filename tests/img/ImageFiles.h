@@ -8,8 +8,10 @@
 #include "img/ImageReader.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/FileFormat.h"
+#include "io/IOException.h"
 #include "lang/Ptr.h"
 
+#include <gtest/gtest.h>
 #include <png.h>
 
 #include <cstdint>
@@ -67,6 +69,25 @@ template <class E>
 std::string messageOf(const E& e)
 {
     return e.getMessage().format().c_str();
+}
+
+/**
+ * The message of the io::IOException that opening the file (named name) as
+ * kind throws; a failure of the test, and "(no exception)", when it opens.
+ */
+inline std::string openFailure(const Bytes& file, const std::string& name, io::FileFormat kind)
+{
+    NamedStream in(file, name);
+    try
+    {
+        img::ImageReader reader(&in, kind);
+    }
+    catch (const io::IOException& e)
+    {
+        return messageOf(e);
+    }
+    ADD_FAILURE() << "no exception";
+    return "(no exception)";
 }
 
 /**

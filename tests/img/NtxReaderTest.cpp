@@ -267,14 +267,5 @@ TEST(NtxReader, ADecompressedBodyKeepsTheFileNameInMessages)
     const Bytes pixels = patternBytes(4 * 3 * 2, 1);
     Bytes file = writeNtxHead(259, 3, 3, SurfaceFormat::A8R8G8B8, 0, 2);
     append(file, compressBody(pixels));
-    NamedStream in(file, "level.ntx");
-    try
-    {
-        img::ImageReader reader(&in, io::FILEFORMAT_NTX);
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const io::IOException& e)
-    {
-        EXPECT_EQ("Failed to read 36 bytes from level.ntx", messageOf(e));
-    }
+    EXPECT_EQ("Failed to read 36 bytes from level.ntx", openFailure(file, "level.ntx", io::FILEFORMAT_NTX));
 }

@@ -260,16 +260,7 @@ TEST(PngReader, ConvertsToTheDevicesFormat)
 TEST(PngReader, OtherSignaturesAreNotPng)
 {
     const Bytes notPng = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    NamedStream in(notPng, "test.png");
-    try
-    {
-        img::ImageReader reader(&in, io::FILEFORMAT_PNG);
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const io::IOException& e)
-    {
-        EXPECT_EQ("png_check_sig failed while loading \"test.png\". File is not png?", messageOf(e));
-    }
+    EXPECT_EQ("png_check_sig failed while loading \"test.png\". File is not png?", openFailure(notPng, "test.png", io::FILEFORMAT_PNG));
 }
 
 TEST(PngReader, DecodingErrorsCarryLibpngsMessage)
@@ -277,16 +268,7 @@ TEST(PngReader, DecodingErrorsCarryLibpngsMessage)
     const PngCase grey{"grey8", PNG_COLOR_TYPE_GRAY, 8, NO_TRNS, SurfaceFormat::L8};
     Bytes file = writePng(PngSpec{W, H, PNG_COLOR_TYPE_GRAY, 8, false}, makeImage(grey).samples);
     file[16 + 3] ^= 0x01; // the width in IHDR: its CRC no longer fits
-    NamedStream in(file, "test.png");
-    try
-    {
-        img::ImageReader reader(&in, io::FILEFORMAT_PNG);
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const io::IOException& e)
-    {
-        EXPECT_EQ("png decoding failed while loading \"test.png\": IHDR: CRC error", messageOf(e));
-    }
+    EXPECT_EQ("png decoding failed while loading \"test.png\": IHDR: CRC error", openFailure(file, "test.png", io::FILEFORMAT_PNG));
 }
 
 TEST(PngReader, TooLargeImagesAreRefusedBeforeTheirRows)

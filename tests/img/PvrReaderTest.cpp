@@ -222,16 +222,7 @@ TEST(PvrReader, RefusesHeadersItCannotTrust)
     for (const auto& f : faults)
     {
         SCOPED_TRACE(f.what);
-        NamedStream in(f.file, "test.pvr");
-        try
-        {
-            img::ImageReader reader(&in, io::FILEFORMAT_PVR);
-            ADD_FAILURE() << "no exception";
-        }
-        catch (const io::IOException& e)
-        {
-            EXPECT_EQ(f.message, messageOf(e));
-        }
+        EXPECT_EQ(f.message, openFailure(f.file, "test.pvr", io::FILEFORMAT_PVR));
     }
 }
 

@@ -256,16 +256,7 @@ TEST(TgaReader, RefusesCorruptHeadersWithTheirMessages)
             file[static_cast<size_t>(f.at)] = static_cast<unsigned char>(f.value & 0xFF);
             file[static_cast<size_t>(f.at) + 1] = static_cast<unsigned char>(f.value >> 8);
         }
-        NamedStream in(file, "test.tga");
-        try
-        {
-            img::ImageReader reader(&in, io::FILEFORMAT_TGA);
-            ADD_FAILURE() << "no exception";
-        }
-        catch (const io::IOException& e)
-        {
-            EXPECT_EQ(f.message, messageOf(e));
-        }
+        EXPECT_EQ(f.message, openFailure(file, "test.tga", io::FILEFORMAT_TGA));
     }
 }
 
