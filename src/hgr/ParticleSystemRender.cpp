@@ -145,11 +145,16 @@ bool project(const math::float4x4& projection, const math::float3& p, math::floa
     return true;
 }
 
-void drawPasses(gr::Primitive* primitive, gr::Shader* shader, bool identityProjection, bool identityModelView)
+void drawPasses(gr::Context* context, gr::Primitive* primitive, gr::Shader* shader, bool identityProjection,
+                bool identityModelView)
 {
     primitive->setShader(shader);
     const int passes = shader->begin();
     const math::float4x4 identity(1.0f);
+    // The positions are projected already. Where the projection parameter
+    // is the device's own projection, it is put back afterwards, so that
+    // what is drawn next is projected as before.
+    const math::float4x4 projection = context->projectionTransform();
     if (identityProjection)
         shader->setMatrix(gr::Shader::PARAM_PROJTM, identity);
     if (identityModelView)
@@ -164,6 +169,8 @@ void drawPasses(gr::Primitive* primitive, gr::Shader* shader, bool identityProje
         shader->endPass();
     }
     shader->end();
+    if (identityProjection)
+        shader->setMatrix(gr::Shader::PARAM_PROJTM, projection);
 }
 
 /**
@@ -221,7 +228,7 @@ void renderProjected(ParticleSystem& system, gr::Primitive* primitive, gr::Conte
     primitive->setVertexRangeBegin(0);
     primitive->setVertexRangeEnd(written);
     if (written > 0)
-        drawPasses(primitive, d.shader, true, false);
+        drawPasses(context, primitive, d.shader, true, false);
 }
 
 } // namespace
@@ -322,7 +329,7 @@ void ParticleSystem::renderN3D(gr::Context* context, Camera* camera)
     primitive->setIndexRangeBegin(0);
     primitive->setIndexRangeEnd(6 * count);
     if (count > 0)
-        drawPasses(primitive, d.shader, false, true);
+        drawPasses(context, primitive, d.shader, false, true);
 }
 
 } // hgr

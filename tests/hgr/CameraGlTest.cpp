@@ -87,23 +87,6 @@ private:
     math::float4 m_corners[6];
 };
 
-/** The GLES device reporting another platform. */
-class PlatformDevice :
-    public gr::EGL_Context
-{
-public:
-    PlatformDevice(int width, int height, PlatformType platform) :
-        gr::EGL_Context(width, height, ORIENTATION_0, nullptr),
-        m_platform(platform)
-    {
-    }
-
-    PlatformType platform() const override { return m_platform; }
-
-private:
-    PlatformType m_platform;
-};
-
 /** A visual whose drawing fails. */
 class ThrowingVisual :
     public RecordingVisual
@@ -297,7 +280,7 @@ TEST_F(CameraGlTest, FrameFovAndMirroringAreRestoredOnEveryWayOut)
     EXPECT_FALSE(camera->viewFrustum().isVerticalFov());
 
     // On platform 4 the x axis is mirrored for the frame, also when a visual throws.
-    lang::Ptr<gr::Context> n3d = new PlatformDevice(width(), height(), gr::Context::PLATFORM_N3D);
+    lang::Ptr<gr::Context> n3d = new hgrtest::PlatformDevice(width(), height(), gr::Context::PLATFORM_N3D);
     camera->setVerticalFov(0.8f);
     const math::float3x4 before = camera->transform();
     lang::Ptr<Visual> thrower = new ThrowingVisual(shader);

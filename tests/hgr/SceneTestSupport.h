@@ -4,6 +4,8 @@
 // Small scene pieces for the tests: a visual that records its drawing
 // calls, a shader of a chosen priority, and a sink that collects the
 // diagnostics.
+#include "gr/EGL_Context.h"
+#include "gr/EGL_createShaders.h"
 #include "gr/Shader.h"
 #include "hgr/Visual.h"
 #include "lang/Debug.h"
@@ -87,6 +89,24 @@ public:
 private:
     int m_priority;
     lang::String m_name;
+};
+
+/** The GLES device reporting another platform. */
+class PlatformDevice :
+    public gr::EGL_Context
+{
+public:
+    PlatformDevice(int width, int height, PlatformType platform) :
+        gr::EGL_Context(width, height, ORIENTATION_0, nullptr),
+        m_platform(platform)
+    {
+        gr::createShaders(this);
+    }
+
+    PlatformType platform() const override { return m_platform; }
+
+private:
+    PlatformType m_platform;
 };
 
 /** One drawing call seen by a recording visual. */
