@@ -14,6 +14,7 @@
 #include "math/float4.h"
 #include "math/float4x4.h"
 
+#include "hgr/SceneTestSupport.h"
 #include "support/GlFixture.h"
 
 #include <benchmark/benchmark.h>
@@ -31,42 +32,6 @@ namespace
 
 const float DT = 1.0f / 60.0f;
 const int EMISSIONS = 10;
-
-/** A shader that draws no pass: renderGLES2 builds everything but makes no draw call. */
-class NoPassShader :
-    public gr::Shader
-{
-public:
-    gr::Shader* clone() const override { return new NoPassShader(); }
-    void setTechnique(const char*) override {}
-    bool hasTechnique(const char*) override { return false; }
-    void setTexture(ParamType, gr::BaseTexture*) override {}
-    void setTexture(const char*, gr::BaseTexture*) override {}
-    void setMatrix(ParamType, const math::float4x4&) override {}
-    void setMatrix(const char*, const math::float4x4&) override {}
-    void setMatrixArray(ParamType, math::float4x4**, int) override {}
-    void setVector(ParamType, const math::float4&) override {}
-    void setVector(const char*, const math::float4&) override {}
-    void setFloat(ParamType, float) override {}
-    void setFloat(const char*, float) override {}
-    gr::BaseTexture* getTexture(const char*) override { return nullptr; }
-    math::float4x4 getMatrix(const char*) override { return math::float4x4(1.0f); }
-    math::float4 getVector(const char*) override { return math::float4(); }
-    float getFloat(const char*) override { return 0.0f; }
-    int begin() override { return 0; }
-    void beginPass(int) override {}
-    void endPass() override {}
-    void end() override {}
-    void setName(const lang::String&) override {}
-    void setSort(SortType) override {}
-    int priority() const override { return 0; }
-    SortType sort() const override { return SORT_NONE; }
-    bool enabled() const override { return true; }
-    const lang::String& name() const override { return m_name; }
-
-private:
-    lang::String m_name;
-};
 
 std::string description(int perEmission)
 {
@@ -112,7 +77,8 @@ void BM_ParticleSystemFrame(benchmark::State& state)
     io::ByteArrayInputStream in(text.data(), static_cast<int>(text.size()));
     d->read(&in);
     d->check("bench");
-    d->shader = new NoPassShader();
+    // No pass: the quads are built and written, nothing is drawn.
+    d->shader = new hgrtest::PriorityShader(0, 0);
     lang::Ptr<hgr::ParticleSystem> system = new hgr::ParticleSystem(d);
     while (system->particles() < count)
         system->update(DT);

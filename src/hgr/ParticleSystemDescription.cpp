@@ -171,6 +171,16 @@ const char* nameOf(const char* const (&names)[N], T value)
     return i >= 0 && i < N ? names[i] : "";
 }
 
+/** An enumeration by its exact name; no match stores the not-set value and fails naming the type. */
+template <class T>
+void readName(io::PropertyParser& parser, T& value, const char* key, T (*lookUp)(const char*), T notSet,
+              const char* typeName)
+{
+    value = lookUp(required(parser, key));
+    if (value == notSet)
+        fail(lang::Format(lang::String("Failed to read ") + typeName + " {0} from {1}", key, parser.name()));
+}
+
 } // namespace
 
 ParticleSystem::Description::Description() :
@@ -425,23 +435,17 @@ void ParticleSystem::Description::read(io::PropertyParser& parser, math::float3&
 
 void ParticleSystem::Description::read(io::PropertyParser& parser, AnimationType& value, const char* key)
 {
-    value = toAnimationType(required(parser, key));
-    if (value == ANIM_NOTSET)
-        fail(lang::Format("Failed to read AnimationType {0} from {1}", key, parser.name()));
+    readName(parser, value, key, &toAnimationType, ANIM_NOTSET, "AnimationType");
 }
 
 void ParticleSystem::Description::read(io::PropertyParser& parser, KillType& value, const char* key)
 {
-    value = toKillType(required(parser, key));
-    if (value == KILL_NOTSET)
-        fail(lang::Format("Failed to read KillType {0} from {1}", key, parser.name()));
+    readName(parser, value, key, &toKillType, KILL_NOTSET, "KillType");
 }
 
 void ParticleSystem::Description::read(io::PropertyParser& parser, ViewType& value, const char* key)
 {
-    value = toViewType(required(parser, key));
-    if (value == VIEW_NOTSET)
-        fail(lang::Format("Failed to read ViewType {0} from {1}", key, parser.name()));
+    readName(parser, value, key, &toViewType, VIEW_NOTSET, "ViewType");
 }
 
 void ParticleSystem::Description::read(io::PropertyParser& parser, math::Domain& value, const char* key)

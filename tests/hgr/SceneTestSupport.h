@@ -47,17 +47,18 @@ private:
     }
 };
 
-/** A shader that only answers its priority; drawing with it does nothing. */
+/** A shader that only answers its priority and its pass count; drawing with it does nothing. */
 class PriorityShader :
     public gr::Shader
 {
 public:
-    explicit PriorityShader(int priority) :
-        m_priority(priority)
+    explicit PriorityShader(int priority, int passes = 1) :
+        m_priority(priority),
+        m_passes(passes)
     {
     }
 
-    gr::Shader* clone() const override { return new PriorityShader(m_priority); }
+    gr::Shader* clone() const override { return new PriorityShader(m_priority, m_passes); }
     void setTechnique(const char* name) override { technique = name; }
     bool hasTechnique(const char*) override { return true; }
     void setTexture(ParamType, gr::BaseTexture*) override {}
@@ -73,7 +74,7 @@ public:
     math::float4x4 getMatrix(const char*) override { return math::float4x4(1.0f); }
     math::float4 getVector(const char*) override { return math::float4(); }
     float getFloat(const char*) override { return 0.0f; }
-    int begin() override { return 1; }
+    int begin() override { return m_passes; }
     void beginPass(int) override {}
     void endPass() override {}
     void end() override {}
@@ -88,6 +89,7 @@ public:
 
 private:
     int m_priority;
+    int m_passes;
     lang::String m_name;
 };
 
