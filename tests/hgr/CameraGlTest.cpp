@@ -356,3 +356,25 @@ TEST_F(CameraGlTest, WithoutDepthTestTheFartherQuadEndsOnTop)
     EXPECT_EQ(countColour(0xFF00FF00), 0);
     EXPECT_EQ(countColour(0xFF0000FF), 32 * 32);
 }
+
+TEST_F(CameraGlTest, TransformIndicesReachPastSixteenBits)
+{
+    // More nodes than a 16-bit index can count, then a visual below one of the last.
+    std::vector<lang::Ptr<Node>> filler;
+    for (int i = 0; i < 33000; ++i)
+    {
+        filler.push_back(new Node());
+        filler.back()->linkTo(root);
+    }
+    lang::Ptr<Node> holder = new Node();
+    holder->setPosition(math::float3(0.0f, 0.0f, 10.0f));
+    holder->linkTo(filler.front());
+    lang::Ptr<RecordingVisual> v = new RecordingVisual("deep", shader, &log);
+    v->setBoundBox(math::float3(-0.5f, -0.5f, -0.5f), math::float3(0.5f, 0.5f, 0.5f));
+    v->setBoundRadius(0.5f);
+    v->linkTo(holder);
+    EXPECT_EQ(cull(), std::vector<std::string>({"deep"}));
+    EXPECT_GT(v->transformIndex(), 32767);
+    EXPECT_EQ(camera->cachedWorldTransforms()[v->transformIndex()].translation(),
+              math::float3(0.0f, 0.0f, 10.0f));
+}

@@ -330,7 +330,24 @@ TEST_F(ParticleSystemGlTest, WorldUpFollowsTheWorldsYAxisOnTheScreen)
 
 TEST_F(ParticleSystemGlTest, FrameShowsItsQuarterOfTheTexture)
 {
-    // Quarters: red, green on the top row of the texture; blue, white below.
+    // A 2 x 2 texture: red, green on its top row; blue, white below. The
+    // middle of each sprite samples the middle of its texel.
+    resources->texture = texture(2, 2, [](int x, int y) -> std::uint32_t {
+        if (y < 1)
+            return x < 1 ? 0xFFFF0000u : 0xFF00FF00u;
+        return x < 1 ? 0xFF0000FFu : 0xFFFFFFFFu;
+    });
+    for (int steps = 1; steps <= 4; ++steps)
+    {
+        lang::Ptr<ParticleSystem> s = system(ahead({{"textureFrames", "4"}, {"textureFrameRate", "8"}}), 0.125f);
+        for (int i = 1; i < steps; ++i)
+            s->update(0.125f);
+        drawWhite(s);
+        const std::uint32_t quarter[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+        EXPECT_TRUE(near(pixel(32, 32), quarter[steps % 4], 16)) << steps << ": " << std::hex << pixel(32, 32);
+    }
+
+    // An 8 x 8 texture of the same quarters is pure inside each sprite.
     resources->texture = texture(8, 8, [](int x, int y) -> std::uint32_t {
         if (y < 4)
             return x < 4 ? 0xFFFF0000u : 0xFF00FF00u;
