@@ -19,6 +19,7 @@ AudioOutputImpl::AudioOutputImpl(const AudioConfiguration& config) :
     m_config(config),
     m_started(false),
     m_masterVolume(1.0f),
+    m_pulls(0),
     m_class(nullptr),
     m_object(nullptr),
     m_startOutput(nullptr),
@@ -97,6 +98,7 @@ void AudioOutputImpl::stopOutput()
 
 void AudioOutputImpl::mixData(void* destination, int bytes)
 {
+    m_pulls.fetch_add(1, std::memory_order_relaxed);
     switch (m_config.bitsPerSample)
     {
     case 8:

@@ -39,6 +39,10 @@ public:
     void mixData(void* destination, int bytes);
 
     AudioMixer& mixer() {return m_mixer;}
+    /** The Java track (a global reference owned by this object). */
+    jobject javaObject() const {return m_object;}
+    /** How many pulls mixData has served (diagnostics and tests). */
+    int pullCount() const {return m_pulls.load(std::memory_order_relaxed);}
     const AudioConfiguration& configuration() const {return m_config;}
 
     /** The handle the Java track hands back: this object's address, sign-extended. */
@@ -68,6 +72,7 @@ private:
     AudioMixer m_mixer;
     std::atomic<bool> m_started;
     std::atomic<float> m_masterVolume;
+    std::atomic<int> m_pulls;
     jclass m_class;
     jobject m_object;
     jmethodID m_startOutput;

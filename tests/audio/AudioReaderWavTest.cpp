@@ -294,7 +294,7 @@ TEST(AudioReaderWavTest, RawPcmTakesItsConfiguration)
 TEST(AudioReaderWavTest, OtherKindsAndUnsetReadersAreRefused)
 {
     const char* expected = "Unsupported audio file format while reading ByteArrayInputStream";
-    for (io::FileFormat kind : {io::FILEFORMAT_PNG, io::FILEFORMAT_HGR, static_cast<io::FileFormat>(99)})
+    for (io::FileFormat kind : {io::FILEFORMAT_PNG, io::FILEFORMAT_HGR, io::FILEFORMAT_BMP})
     {
         try
         {
