@@ -267,8 +267,10 @@ TEST(AudioReaderWavTest, ReadsAreClippedToTheData)
     {
         EXPECT_EQ(c.expected, reader.readData(out.data(), c.position, c.length)) << c.position << "+" << c.length;
         if (c.expected > 0)
+        {
             EXPECT_EQ(Bytes(data.begin() + c.position, data.begin() + c.position + c.expected),
                       Bytes(out.begin(), out.begin() + c.expected));
+        }
     }
 }
 
