@@ -290,31 +290,38 @@ void AudioMixer::store16(void* destination, int entries) const
     }
 }
 
+template <class Add>
+void AudioMixer::mixPlays(float masterVolume, int scale, bool spreadMono, int bytes, int monoBytes, Add add)
+{
+    for (int i = 0; i < m_playing.size(); ++i)
+    {
+        AudioClipInstance& play = m_playing[i];
+        if (play.paused() || play.ended())
+            continue;
+        const int g = playGain(play, masterVolume, scale);
+        const bool spread = spreadMono && play.clip->channels() == 1;
+        // The play advances even when it is silent.
+        const int n = fetch(play, spread ? monoBytes : bytes);
+        if (g >= 1)
+            add(static_cast<std::int64_t>(g), spread, n);
+    }
+}
+
 void AudioMixer::mixUnlimited16(const AudioConfiguration& config, void* destination, int bytes, float masterVolume)
 {
     if (destination == nullptr || bytes <= 0)
         return;
     const int entries = bytes / 2;
     beginMix(bytes, entries);
-    const bool stereo = config.channels == 2;
     std::int64_t* acc = m_accumulator.data();
     const unsigned char* in = m_scratch.data();
-    for (int i = 0; i < m_playing.size(); ++i)
-    {
-        AudioClipInstance& play = m_playing[i];
-        if (play.paused() || play.ended())
-            continue;
-        const int g = playGain(play, masterVolume, 4096);
-        const bool spread = stereo && play.clip->channels() == 1;
-        const int n = fetch(play, spread ? bytes / 2 : bytes);
-        if (g < 1)
-            continue;
+    mixPlays(masterVolume, 4096, config.channels == 2, bytes, bytes / 2, [&](std::int64_t g, bool spread, int n) {
         const int samples = n / 2;
         if (spread)
         {
             for (int k = 0; k < samples; ++k)
             {
-                const std::int64_t v = (static_cast<std::int64_t>(g) * sample16(in + 2 * k)) >> 12;
+                const std::int64_t v = (g * sample16(in + 2 * k)) >> 12;
                 acc[2 * k] += v;
                 acc[2 * k + 1] += v;
             }
@@ -322,9 +329,9 @@ void AudioMixer::mixUnlimited16(const AudioConfiguration& config, void* destinat
         else
         {
             for (int k = 0; k < samples; ++k)
-                acc[k] += (static_cast<std::int64_t>(g) * sample16(in + 2 * k)) >> 12;
+                acc[k] += (g * sample16(in + 2 * k)) >> 12;
         }
-    }
+    });
     store16(destination, entries);
 }
 
@@ -335,18 +342,11 @@ void AudioMixer::mixUnlimited8(const AudioConfiguration&, void* destination, int
     beginMix(bytes, bytes);
     std::int64_t* acc = m_accumulator.data();
     const unsigned char* in = m_scratch.data();
-    for (int i = 0; i < m_playing.size(); ++i)
-    {
-        AudioClipInstance& play = m_playing[i];
-        if (play.paused() || play.ended())
-            continue;
-        const int g = playGain(play, masterVolume, 256);
-        const int n = fetch(play, bytes);
-        if (g < 1)
-            continue;
+    // Byte by byte, whatever the clip's channels.
+    mixPlays(masterVolume, 256, false, bytes, bytes, [&](std::int64_t g, bool, int n) {
         for (int k = 0; k < n; ++k)
-            acc[k] += (static_cast<std::int64_t>(g) * (static_cast<int>(in[k]) - 128)) >> 8;
-    }
+            acc[k] += (g * (static_cast<int>(in[k]) - 128)) >> 8;
+    });
     unsigned char* out = static_cast<unsigned char*>(destination);
     for (int i = 0; i < bytes; ++i)
         out[i] = static_cast<unsigned char>(clamp(acc[i] + 128, 0, 255));
@@ -358,22 +358,12 @@ void AudioMixer::mixUnlimited8to16(const AudioConfiguration& config, void* desti
         return;
     const int entries = bytes / 2;
     beginMix(bytes, entries);
-    const bool stereo = config.channels == 2;
     std::int64_t* acc = m_accumulator.data();
     const unsigned char* in = m_scratch.data();
-    for (int i = 0; i < m_playing.size(); ++i)
-    {
-        AudioClipInstance& play = m_playing[i];
-        if (play.paused() || play.ended())
-            continue;
-        const int g = playGain(play, masterVolume, 256);
-        const bool spread = stereo && play.clip->channels() == 1;
-        const int n = fetch(play, spread ? bytes / 4 : bytes / 2);
-        if (g < 1)
-            continue;
+    mixPlays(masterVolume, 256, config.channels == 2, bytes / 2, bytes / 4, [&](std::int64_t g, bool spread, int n) {
         for (int k = 0; k < n; ++k)
         {
-            const std::int64_t v = static_cast<std::int64_t>(static_cast<int>(in[k]) - 128) * g;
+            const std::int64_t v = (static_cast<int>(in[k]) - 128) * g;
             if (spread)
             {
                 acc[2 * k] += v;
@@ -384,7 +374,7 @@ void AudioMixer::mixUnlimited8to16(const AudioConfiguration& config, void* desti
                 acc[k] += v;
             }
         }
-    }
+    });
     store16(destination, entries);
 }
 

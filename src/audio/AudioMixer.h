@@ -122,6 +122,13 @@ private:
 
     template <class Action>
     void forEach(Action action);
+    /**
+     * For each play that is neither paused nor ended: fetches bytes (or
+     * monoBytes for a mono clip when spreadMono) and, when its gain at the
+     * scale is at least 1, calls add(gain, spread, fetched).
+     */
+    template <class Add>
+    void mixPlays(float masterVolume, int scale, bool spreadMono, int bytes, int monoBytes, Add add);
 };
 
 } // audio

@@ -6,6 +6,7 @@
 #include "io/ByteArrayInputStream.h"
 #include "io/IOException.h"
 #include "lang/Exception.h"
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -191,7 +192,7 @@ TEST_F(AudioReaderMp3Test, OverlappingPlaysEachSoundLikeASinglePlay)
 TEST_F(AudioReaderMp3Test, DamagedFilesFailWithIOExceptionOrReadShortAndEveryPullReturns)
 {
     std::vector<Bytes> damaged;
-    for (size_t cut : {0ul, 1ul, 10ul, 100ul, 417ul, 1000ul, 3000ul, s_stereo->size() / 2, s_stereo->size() - 1})
+    for (size_t cut : std::vector<size_t>{0, 1, 10, 100, 417, 1000, 3000, s_stereo->size() / 2, s_stereo->size() - 1})
         damaged.push_back(Bytes(s_stereo->begin(), s_stereo->begin() + static_cast<long>(cut)));
     Bytes noise(20000);
     std::uint32_t seed = 12345;
@@ -201,7 +202,7 @@ TEST_F(AudioReaderMp3Test, DamagedFilesFailWithIOExceptionOrReadShortAndEveryPul
         b = static_cast<unsigned char>(seed >> 24);
     }
     damaged.push_back(noise);
-    for (size_t step : {7ul, 97ul, 1001ul})
+    for (size_t step : std::vector<size_t>{7, 97, 1001})
     {
         Bytes corrupt = *s_stereo;
         for (size_t i = 2000; i < corrupt.size(); i += step)
