@@ -75,7 +75,17 @@ void AudioOutputImpl::startOutput()
         return;
     m_started.store(true, std::memory_order_relaxed);
     m_mixer.start();
-    callJava(m_startOutput, "AudioOutput.startOutput");
+    try
+    {
+        callJava(m_startOutput, "AudioOutput.startOutput");
+    }
+    catch (...)
+    {
+        // The track did not start: the output stays stopped.
+        m_started.store(false, std::memory_order_relaxed);
+        m_mixer.stop();
+        throw;
+    }
 }
 
 void AudioOutputImpl::stopOutput()
