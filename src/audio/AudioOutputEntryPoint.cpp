@@ -2,11 +2,11 @@
 // thread pulls mixed PCM here. It uses the environment it is given (never
 // the renderer's), calls no Java, and lets no C++ exception out.
 
+#include "audio/AudioOutputEntryPoint.h"
 #include "audio/AudioOutputImpl.h"
-#include <jni.h>
 
-extern "C" JNIEXPORT void JNICALL Java_com_pelmo_vumi_AudioOutput_nativeMixData(JNIEnv* env, jobject, jlong handle,
-                                                                                jbyteArray buffer, jint bytes)
+JNIEXPORT void JNICALL Java_com_pelmo_vumi_AudioOutput_nativeMixData(JNIEnv* env, jobject, jlong handle,
+                                                                    jbyteArray buffer, jint bytes)
 {
     audio::AudioOutputImpl* output = audio::AudioOutputImpl::fromHandle(handle);
     if (output == nullptr || buffer == nullptr)
