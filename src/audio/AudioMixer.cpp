@@ -21,6 +21,20 @@ inline int sample16(const unsigned char* p)
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
 }
 
+/** Adds v to entry k, or for a mono play spread over stereo to both entries of frame k. */
+inline void addSample(std::int64_t* acc, int k, std::int64_t v, bool spread)
+{
+    if (spread)
+    {
+        acc[2 * k] += v;
+        acc[2 * k + 1] += v;
+    }
+    else
+    {
+        acc[k] += v;
+    }
+}
+
 inline std::int64_t clamp(std::int64_t v, std::int64_t low, std::int64_t high)
 {
     return v < low ? low : (v > high ? high : v);
@@ -317,20 +331,8 @@ void AudioMixer::mixUnlimited16(const AudioConfiguration& config, void* destinat
     const unsigned char* in = m_scratch.data();
     mixPlays(masterVolume, 4096, config.channels == 2, bytes, bytes / 2, [&](std::int64_t g, bool spread, int n) {
         const int samples = n / 2;
-        if (spread)
-        {
-            for (int k = 0; k < samples; ++k)
-            {
-                const std::int64_t v = (g * sample16(in + 2 * k)) >> 12;
-                acc[2 * k] += v;
-                acc[2 * k + 1] += v;
-            }
-        }
-        else
-        {
-            for (int k = 0; k < samples; ++k)
-                acc[k] += (g * sample16(in + 2 * k)) >> 12;
-        }
+        for (int k = 0; k < samples; ++k)
+            addSample(acc, k, (g * sample16(in + 2 * k)) >> 12, spread);
     });
     store16(destination, entries);
 }
@@ -362,18 +364,7 @@ void AudioMixer::mixUnlimited8to16(const AudioConfiguration& config, void* desti
     const unsigned char* in = m_scratch.data();
     mixPlays(masterVolume, 256, config.channels == 2, bytes / 2, bytes / 4, [&](std::int64_t g, bool spread, int n) {
         for (int k = 0; k < n; ++k)
-        {
-            const std::int64_t v = (static_cast<int>(in[k]) - 128) * g;
-            if (spread)
-            {
-                acc[2 * k] += v;
-                acc[2 * k + 1] += v;
-            }
-            else
-            {
-                acc[k] += v;
-            }
-        }
+            addSample(acc, k, (static_cast<int>(in[k]) - 128) * g, spread);
     });
     store16(destination, entries);
 }
