@@ -160,6 +160,35 @@ public class AudioMixTests implements Fixture {
         Thread.sleep(100);
     }
 
+    @Test
+    public void aPullIsClampedToItsArrayAndIgnoresWhatItCannotUse() throws Exception {
+        AudioOutput track = AudioHooks.createOutput(22050, 1, 16);
+        AudioHooks.start();
+        byte[] pcm = {0x10, 0x20, 0x30, 0x40};
+        AudioHooks.playPcm(pcm, 1, 16, 22050, 1f, true, 0);
+        AudioHooks.stop();
+        // Stopped, no thread pulls: this thread stands in for the track's.
+        java.lang.reflect.Field handleField = AudioOutput.class.getDeclaredField("handle");
+        handleField.setAccessible(true);
+        long handle = handleField.getLong(track);
+        java.lang.reflect.Method pull =
+            AudioOutput.class.getDeclaredMethod("nativeMixData", long.class, byte[].class, int.class);
+        pull.setAccessible(true);
+
+        byte[] small = new byte[6];
+        pull.invoke(track, handle, small, 1000);
+        Check.equal("[16, 32, 48, 64, 16, 32]", java.util.Arrays.toString(small), "a count above the length fills the array");
+        byte[] untouched = {1, 2, 3, 4};
+        pull.invoke(track, handle, untouched, -7);
+        Check.equal("[1, 2, 3, 4]", java.util.Arrays.toString(untouched), "a negative count mixes nothing");
+        pull.invoke(track, handle, null, 100);
+        pull.invoke(track, 0L, untouched, 4);
+        Check.equal("[1, 2, 3, 4]", java.util.Arrays.toString(untouched), "handle 0 is no output");
+        int before = AudioHooks.pullCount();
+        pull.invoke(track, handle, new byte[0], 0);
+        Check.equal(before + 1, AudioHooks.pullCount(), "an empty pull is served");
+    }
+
     private static int sample(byte[] pcm, int index) {
         return (short) ((pcm[2 * index] & 0xff) | (pcm[2 * index + 1] << 8));
     }
