@@ -150,10 +150,16 @@ bool RecordingApp::activateAudio(bool active)
 void RecordingApp::startSound()
 {
     const char* name = std::getenv("ORBALUNE_TESTAPP_SOUND");
-    if (name == nullptr || *name == 0 || m_output != nullptr)
+    if (name == nullptr || *name == 0)
         return;
     try
     {
+        // After a pause the output starts again; the sound played once.
+        if (m_output != nullptr)
+        {
+            m_output->startOutput();
+            return;
+        }
         m_sound = new audio::AudioClip(nullptr, path(lang::String(name)));
         m_output = new audio::AudioOutput(audio::AudioConfiguration(1, 16, 22050));
         // The mixer takes plays once started; the Java track pulls only
