@@ -295,7 +295,9 @@ TEST_F(ParticleSystemGlTest, QuadsLandWhereTheProjectionPutsThem)
         lang::Ptr<ParticleSystem> s = system(ahead(c.changes));
         const int count = drawWhite(s);
         if (c.count >= 0)
+        {
             EXPECT_EQ(count, c.count) << c.what;
+        }
         int left, top, right, bottom;
         findColour(0xFFFFFFFFu, &left, &top, &right, &bottom);
         EXPECT_NEAR(left, c.left, 1) << c.what;
