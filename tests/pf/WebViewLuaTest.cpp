@@ -3,6 +3,7 @@
 
 #include "pf/WebViewLuaInterface.h"
 #include "pf/WebViewLuaObserver.h"
+#include "pf/Report.h"
 #include "lang/Format.h"
 #include "lua/LuaException.h"
 #include "lua/LuaState.h"
@@ -129,6 +130,43 @@ TEST(WebViewLuaObserverTest, CallsOnlyFunctionsOfTheAllowedTable)
         EXPECT_EQ(top, lua_gettop(L)) << c.path << " " << c.call;
         EXPECT_EQ(c.log, global(lua, "log")) << c.path << " " << c.call;
     }
+}
+
+std::vector<std::string> s_printed;
+
+void collectPrinted(const char* line)
+{
+    s_printed.push_back(line);
+}
+
+TEST(WebViewLuaObserverTest, PrintsTheErrorOfAFailingPageCall)
+{
+    lua::LuaState lua;
+    run(lua, "t = {fails = function() error('boom', 0) end, number = 5}");
+    lua::WebViewLuaObserver observer(nullptr, lua.getState());
+    observer.setAllowedPath("t");
+    struct Case
+    {
+        const char* call;
+        const char* printed;
+    };
+    const Case cases[] = {
+        // the interpreter's error text after the prefix (the call stack follows it)
+        {"missing()", "WebView Lua: attempt to call a nil value"},
+        {"number(1)", "WebView Lua: attempt to call a number value"},
+        {"fails('x')", "WebView Lua: boom"},
+    };
+    pf::Report::setSink(&collectPrinted);
+    for (const Case& c : cases)
+    {
+        s_printed.clear();
+        const int top = lua_gettop(lua.getState());
+        observer.callLuaFunction(c.call);
+        EXPECT_EQ(top, lua_gettop(lua.getState())) << c.call;
+        ASSERT_EQ(1u, s_printed.size()) << c.call;
+        EXPECT_EQ(0u, s_printed[0].rfind(c.printed, 0)) << c.call << ": " << s_printed[0];
+    }
+    pf::Report::setSink(nullptr);
 }
 
 TEST(WebViewLuaObserverTest, RefusesACallTheStackCannotHold)

@@ -5,6 +5,7 @@
 
 #include "framework/App.h"
 #include "io/Jni.h"
+#include "gr/EGL_State.h"
 #include "framework/OSInterface.h"
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
@@ -150,6 +151,50 @@ JNIEXPORT void JNICALL Java_orbalune_testapp_TestHooks_setQuiet(JNIEnv*, jclass,
 JNIEXPORT void JNICALL Java_orbalune_testapp_TestHooks_setClearColour(JNIEnv*, jclass, jint argb)
 {
     TestControl::clearColour = static_cast<unsigned>(argb);
+}
+
+JNIEXPORT void JNICALL Java_orbalune_testapp_TestHooks_setFillColour(JNIEnv*, jclass, jint argb)
+{
+    TestControl::fillColour = static_cast<unsigned>(argb);
+}
+
+JNIEXPORT jstring JNICALL Java_orbalune_testapp_TestHooks_stateMirrorMismatches(JNIEnv* env, jclass)
+{
+    std::string text;
+    EGL_State& mirror = EGL_State::sm_current;
+    const struct
+    {
+        const char* name;
+        GLenum cap;
+    } capabilities[] = {
+        {"GL_DEPTH_TEST", GL_DEPTH_TEST}, {"GL_CULL_FACE", GL_CULL_FACE}, {"GL_BLEND", GL_BLEND},
+        {"GL_SCISSOR_TEST", GL_SCISSOR_TEST}, {"GL_ALPHA_TEST", GL_ALPHA_TEST}, {"GL_LIGHTING", GL_LIGHTING},
+        {"GL_FOG", GL_FOG},
+    };
+    for (const auto& c : capabilities)
+    {
+        const bool gl = glIsEnabled(c.cap) != GL_FALSE;
+        if (gl != mirror.isEnabled(c.cap))
+            text += std::string(c.name) + ": GL " + (gl ? "on" : "off") + "\n";
+    }
+    GLint value = 0;
+    glGetIntegerv(GL_FRONT_FACE, &value);
+    if (static_cast<unsigned>(value) != mirror.frontFace)
+        text += "GL_FRONT_FACE: GL " + std::to_string(value) + ", mirror " + std::to_string(mirror.frontFace) + "\n";
+    GLboolean mask = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+    if ((mask != GL_FALSE) != mirror.depthMask)
+        text += std::string("GL_DEPTH_WRITEMASK: GL ") + (mask != GL_FALSE ? "on" : "off") + "\n";
+    if (mirror.depthFunc != 0)
+    {
+        glGetIntegerv(GL_DEPTH_FUNC, &value);
+        if (static_cast<unsigned>(value) != mirror.depthFunc)
+            text += "GL_DEPTH_FUNC: GL " + std::to_string(value) + ", mirror " + std::to_string(mirror.depthFunc) + "\n";
+    }
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
+    if (static_cast<unsigned>(value) != mirror.activeTexture)
+        text += "GL_ACTIVE_TEXTURE: GL " + std::to_string(value) + "\n";
+    return io::Jni::newString(env, lang::String(text.c_str()));
 }
 
 JNIEXPORT jboolean JNICALL Java_orbalune_testapp_TestHooks_appExists(JNIEnv*, jclass)

@@ -46,6 +46,15 @@ public final class TestHooks {
 
     public static native void setClearColour(int argb);
 
+    /** Each update also fills the top-left quarter in the colour through the 2D batcher; 0: not. */
+    public static native void setFillColour(int argb);
+
+    /**
+     * The device's mirror of the GL state compared with what glGet reports
+     * on the current context: one line per difference, "" when they agree.
+     */
+    public static native String stateMirrorMismatches();
+
     public static native boolean appExists();
 
     public static native boolean isKeyDown(int key);
