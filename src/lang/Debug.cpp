@@ -1,11 +1,36 @@
 #include "lang/Debug.h"
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
 
 namespace lang
 {
 
-void Debug::printf(const char*, ...)
+namespace
 {
-    // Diagnostics are switched off in this configuration.
+
+std::atomic<Debug::Sink> s_sink{nullptr};
+
+} // namespace
+
+void Debug::printf(const char* fmt, ...)
+{
+    // Diagnostics are switched off in this configuration; a test's sink
+    // still sees them.
+    const Sink sink = s_sink.load();
+    if (sink == nullptr)
+        return;
+    char line[1024];
+    va_list args;
+    va_start(args, fmt);
+    vsnprintf(line, sizeof(line), fmt, args);
+    va_end(args);
+    sink(line);
+}
+
+void Debug::setSink(Sink sink)
+{
+    s_sink.store(sink);
 }
 
 const char* Debug::stripSourceFilename(const char* path)

@@ -1,6 +1,7 @@
 #ifndef PF_REPORT_H
 #define PF_REPORT_H
 
+#include "lang/Debug.h"
 #include "lang/Throwable.h"
 #include <exception>
 
@@ -8,27 +9,12 @@ namespace pf
 {
 
 /**
- * The platform services' diagnostic lines and the one guard that turns a
- * C++ exception into such a line. Each line goes to lang::Debug::printf
- * (silent in the shipped configuration) and, when a test installed one, to
- * a sink that sees the formatted line. Renderer thread only.
+ * The one guard of the platform services that turns a C++ exception into a
+ * diagnostic line (lang::Debug::printf) instead of letting it go on.
  */
 class Report
 {
 public:
-    /** Receives each formatted line. */
-    typedef void (*Sink)(const char* line);
-
-    /** printf-style; callers pass fixed patterns only. */
-    static void printf(const char* format, ...)
-#if defined(__GNUC__)
-        __attribute__((format(printf, 1, 2)))
-#endif
-        ;
-
-    /** Installs a sink; null removes it. */
-    static void setSink(Sink sink);
-
     /**
      * Runs body; no exception leaves. One that escapes is printed as
      * "<prefix>: <message>\n" (a lang::Throwable's message or a
@@ -49,11 +35,11 @@ public:
         }
         catch (const std::exception& error)
         {
-            printf("%s: %s\n", prefix, error.what());
+            lang::Debug::printf("%s: %s\n", prefix, error.what());
         }
         catch (...)
         {
-            printf("%s: %s\n", prefix, unknown);
+            lang::Debug::printf("%s: %s\n", prefix, unknown);
         }
         return false;
     }
@@ -73,7 +59,7 @@ public:
         }
         catch (...)
         {
-            printf("%s", line);
+            lang::Debug::printf("%s", line);
         }
         return false;
     }

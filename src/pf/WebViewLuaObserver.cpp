@@ -1,4 +1,5 @@
 #include "pf/WebViewLuaObserver.h"
+#include "lang/Debug.h"
 #include "lang/Math.h"
 #include "lang/Throwable.h"
 #include "lua/LuaState.h"
@@ -114,7 +115,7 @@ int WebViewLuaObserver::onLinkClicked(const lang::String& url, pf::WebView* view
             if (code == 0 || code == 1 || code == 2)
                 result = code;
             else
-                pf::Report::printf("WebView Lua: unknown return code from onLinkClicked()\n");
+                lang::Debug::printf("WebView Lua: unknown return code from onLinkClicked()\n");
         }
     }
     lua_settop(m_state, top);
@@ -158,12 +159,12 @@ bool WebViewLuaObserver::pushAllowedTable()
     }
     if (!named)
     {
-        pf::Report::printf("WebView Lua: refused call, no table allowed\n");
+        lang::Debug::printf("WebView Lua: refused call, no table allowed\n");
         return false;
     }
     if (isForbidden(m_state))
     {
-        pf::Report::printf("WebView Lua: refused call into a protected table\n");
+        lang::Debug::printf("WebView Lua: refused call into a protected table\n");
         return false;
     }
     return true;
@@ -185,7 +186,7 @@ void WebViewLuaObserver::callLuaFunction(const lang::String& text)
         // prints the interpreter's "attempt to call a nil value".
         if (!lua_checkstack(m_state, call.arguments.size() + 1))
         {
-            pf::Report::printf("WebView Lua: refused call with too many arguments\n");
+            lang::Debug::printf("WebView Lua: refused call with too many arguments\n");
         }
         else
         {

@@ -7,6 +7,7 @@
 #include "io/FileBundle.h"
 #include "io/IOException.h"
 #include "io/PathName.h"
+#include "lang/Debug.h"
 #include "lang/Exception.h"
 #include "lang/GlobalStorage.h"
 #include "lang/Ptr.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -99,6 +101,15 @@ TEST_F(DefaultResourceManagerTest, IndexLinesOfMoreThan255BytesAreRefused)
     }
 }
 
+std::vector<std::string> s_warnings;
+
+void collectWarnings(const char* line)
+{
+    const std::string text = line;
+    if (text.rfind("Warning: ", 0) == 0)
+        s_warnings.push_back(text);
+}
+
 TEST_F(DefaultResourceManagerTest, BundleEntriesInThePathsFolderRegisterTheFirstOfEachBaseName)
 {
     io::FileBundle bundle;
@@ -106,13 +117,37 @@ TEST_F(DefaultResourceManagerTest, BundleEntriesInThePathsFolderRegisterTheFirst
     bundle.addFile("images/sub/x.png", "b0.dat", 10, 10);
     bundle.addFile("images/y.tga", "b0.dat", 20, 10);
     bundle.addFile("sounds/z.wav", "b1.dat", 0, 10);
+    // The two files of base name x in the bundle's order: the first is kept.
+    std::vector<std::string> xs;
+    for (io::FileBundle::Iterator it = bundle.begin(); it != bundle.end(); ++it)
+    {
+        const std::string name = it.key().c_str();
+        if (name.find("/x.png") != std::string::npos)
+            xs.push_back(name);
+    }
+    ASSERT_EQ(2u, xs.size());
 
     hgr::DefaultResourceManager manager(nullptr);
+    s_warnings.clear();
+    lang::Debug::setSink(&collectWarnings);
     manager.getTextureResourcesFromBundleIndex("images/list.txt", &bundle);
+    lang::Debug::setSink(nullptr);
     EXPECT_TRUE(manager.isTextureCached("x"));
     EXPECT_TRUE(manager.isTextureCached("y"));
     EXPECT_FALSE(manager.isTextureCached("z"));
-    manager.getTextureResourcesFromBundleIndex("images/list.txt", nullptr);
+    EXPECT_EQ(std::vector<std::string>{"Warning: Ambiguous texture files? \"" + xs[0] + "\" (cached) and \"" + xs[1] +
+                                       "\" (ignored)\n"},
+              s_warnings);
+
+    // No bundle: nothing registered, nothing printed.
+    hgr::DefaultResourceManager empty(nullptr);
+    s_warnings.clear();
+    lang::Debug::setSink(&collectWarnings);
+    empty.getTextureResourcesFromBundleIndex("images/list.txt", nullptr);
+    lang::Debug::setSink(nullptr);
+    EXPECT_FALSE(empty.isTextureCached("x"));
+    EXPECT_FALSE(empty.isTextureCached("y"));
+    EXPECT_TRUE(s_warnings.empty());
 }
 
 TEST_F(DefaultResourceManagerTest, GetCreatesOneManagerUntilTheGlobalsAreCleanedUp)

@@ -1,6 +1,7 @@
 // The platform services' one guard: what escapes becomes one line, never an exception.
 
 #include "pf/Report.h"
+#include "lang/Debug.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
 #include <gtest/gtest.h>
@@ -14,9 +15,12 @@ namespace
 
 std::vector<std::string> s_lines;
 
+// The guards' lines (the exceptions log their own creation as well).
 void collect(const char* line)
 {
-    s_lines.push_back(line);
+    const std::string text = line;
+    if (text.rfind("Launcher: ", 0) == 0 || text.rfind("DeviceID: ", 0) == 0)
+        s_lines.push_back(text);
 }
 
 struct SinkScope
@@ -24,11 +28,11 @@ struct SinkScope
     SinkScope()
     {
         s_lines.clear();
-        pf::Report::setSink(&collect);
+        lang::Debug::setSink(&collect);
     }
     ~SinkScope()
     {
-        pf::Report::setSink(nullptr);
+        lang::Debug::setSink(nullptr);
     }
 };
 

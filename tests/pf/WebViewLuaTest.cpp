@@ -3,7 +3,7 @@
 
 #include "pf/WebViewLuaInterface.h"
 #include "pf/WebViewLuaObserver.h"
-#include "pf/Report.h"
+#include "lang/Debug.h"
 #include "lang/Format.h"
 #include "lua/LuaException.h"
 #include "lua/LuaState.h"
@@ -136,7 +136,9 @@ std::vector<std::string> s_printed;
 
 void collectPrinted(const char* line)
 {
-    s_printed.push_back(line);
+    const std::string text = line;
+    if (text.rfind("WebView Lua: ", 0) == 0)
+        s_printed.push_back(text);
 }
 
 TEST(WebViewLuaObserverTest, PrintsTheErrorOfAFailingPageCall)
@@ -156,7 +158,7 @@ TEST(WebViewLuaObserverTest, PrintsTheErrorOfAFailingPageCall)
         {"number(1)", "WebView Lua: attempt to call a number value"},
         {"fails('x')", "WebView Lua: boom"},
     };
-    pf::Report::setSink(&collectPrinted);
+    lang::Debug::setSink(&collectPrinted);
     for (const Case& c : cases)
     {
         s_printed.clear();
@@ -166,7 +168,7 @@ TEST(WebViewLuaObserverTest, PrintsTheErrorOfAFailingPageCall)
         ASSERT_EQ(1u, s_printed.size()) << c.call;
         EXPECT_EQ(0u, s_printed[0].rfind(c.printed, 0)) << c.call << ": " << s_printed[0];
     }
-    pf::Report::setSink(nullptr);
+    lang::Debug::setSink(nullptr);
 }
 
 TEST(WebViewLuaObserverTest, RefusesACallTheStackCannotHold)

@@ -6,6 +6,13 @@
 #include "framework/App.h"
 #include "io/Jni.h"
 #include "gr/EGL_State.h"
+#include "gr/Image.h"
+#include "gr/Shader.h"
+#include "gr/Texture.h"
+#include "hgr/DefaultResourceManager.h"
+#include "lang/Debug.h"
+#include "lang/Ptr.h"
+#include "testapp/TestContext.h"
 #include "framework/OSInterface.h"
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
@@ -25,6 +32,14 @@ using testapp::TestControl;
 
 namespace
 {
+
+std::vector<std::string> s_loadingLines;
+
+void collectLoadingLine(const char* line)
+{
+    if (std::string(line).rfind("Loading ", 0) == 0)
+        s_loadingLines.push_back(line);
+}
 
 int s_savedStdout = -1;
 FILE* s_capture = nullptr;
@@ -456,6 +471,47 @@ JNIEXPORT void JNICALL Java_orbalune_testapp_TestHooks_paintTopLeft(JNIEnv*, jcl
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
     glFinish();
+}
+
+JNIEXPORT jstring JNICALL Java_orbalune_testapp_TestHooks_loadPicture(JNIEnv* env, jclass, jstring name,
+                                                                       jboolean asTexture)
+{
+    jstring result = nullptr;
+    guarded(env, [&]
+    {
+        if (testapp::TestContext::current == nullptr)
+            lang::throwError(lang::Exception(lang::Format("No device")));
+        gr::Context* device = testapp::TestContext::current;
+        const lang::String file = io::Jni::toString(env, name);
+        s_loadingLines.clear();
+        lang::Debug::setSink(&collectLoadingLine);
+        std::string text;
+        try
+        {
+            if (asTexture != JNI_FALSE)
+            {
+                gr::Texture* texture = hgr::DefaultResourceManager::get(device)->getTexture(file);
+                text = std::string(texture->format().toString()) + " " + std::to_string(texture->width()) + "x" +
+                       std::to_string(texture->height()) + "\n";
+            }
+            else
+            {
+                lang::Ptr<gr::Image> image = device->createImage(file);
+                text = std::string(image->format().toString()) + " " + std::to_string(image->width()) + "x" +
+                       std::to_string(image->height()) + " " + image->getShader()->name().c_str() + "\n";
+            }
+        }
+        catch (...)
+        {
+            lang::Debug::setSink(nullptr);
+            throw;
+        }
+        lang::Debug::setSink(nullptr);
+        for (const std::string& line : s_loadingLines)
+            text += line;
+        result = io::Jni::newString(env, lang::String(text.c_str()));
+    });
+    return result;
 }
 
 JNIEXPORT void JNICALL Java_orbalune_testapp_TestHooks_nothing(JNIEnv*, jclass)

@@ -114,6 +114,14 @@ public final class TestHooks {
      */
     public static native void paintTopLeft(int width, int height, int argb);
 
+    /**
+     * Loads a shipped file (through the renderer's readFile) as the running
+     * device's image, or, with asTexture, as a texture through the default
+     * resource manager: its format, size and (an image's) shader, then every
+     * "Loading " line printed meanwhile, one a line.
+     */
+    public static native String loadPicture(String name, boolean asTexture);
+
     /** An empty native call. */
     public static native void nothing();
 }
