@@ -7,10 +7,11 @@
 #include "io/FileBundle.h"
 #include "io/IOException.h"
 #include "io/PathName.h"
-#include "lang/Debug.h"
 #include "lang/Exception.h"
 #include "lang/GlobalStorage.h"
 #include "lang/Ptr.h"
+
+#include "support/DebugLines.h"
 
 #include <gtest/gtest.h>
 
@@ -101,15 +102,6 @@ TEST_F(DefaultResourceManagerTest, IndexLinesOfMoreThan255BytesAreRefused)
     }
 }
 
-std::vector<std::string> s_warnings;
-
-void collectWarnings(const char* line)
-{
-    const std::string text = line;
-    if (text.rfind("Warning: ", 0) == 0)
-        s_warnings.push_back(text);
-}
-
 TEST_F(DefaultResourceManagerTest, BundleEntriesInThePathsFolderRegisterTheFirstOfEachBaseName)
 {
     io::FileBundle bundle;
@@ -128,26 +120,21 @@ TEST_F(DefaultResourceManagerTest, BundleEntriesInThePathsFolderRegisterTheFirst
     ASSERT_EQ(2u, xs.size());
 
     hgr::DefaultResourceManager manager(nullptr);
-    s_warnings.clear();
-    lang::Debug::setSink(&collectWarnings);
+    testsupport::DebugLines printed({"Warning: "});
     manager.getTextureResourcesFromBundleIndex("images/list.txt", &bundle);
-    lang::Debug::setSink(nullptr);
     EXPECT_TRUE(manager.isTextureCached("x"));
     EXPECT_TRUE(manager.isTextureCached("y"));
     EXPECT_FALSE(manager.isTextureCached("z"));
     EXPECT_EQ(std::vector<std::string>{"Warning: Ambiguous texture files? \"" + xs[0] + "\" (cached) and \"" + xs[1] +
                                        "\" (ignored)\n"},
-              s_warnings);
+              printed.take());
 
     // No bundle: nothing registered, nothing printed.
     hgr::DefaultResourceManager empty(nullptr);
-    s_warnings.clear();
-    lang::Debug::setSink(&collectWarnings);
     empty.getTextureResourcesFromBundleIndex("images/list.txt", nullptr);
-    lang::Debug::setSink(nullptr);
     EXPECT_FALSE(empty.isTextureCached("x"));
     EXPECT_FALSE(empty.isTextureCached("y"));
-    EXPECT_TRUE(s_warnings.empty());
+    EXPECT_TRUE(printed.lines().empty());
 }
 
 TEST_F(DefaultResourceManagerTest, GetCreatesOneManagerUntilTheGlobalsAreCleanedUp)

@@ -1,9 +1,9 @@
 // The platform services' one guard: what escapes becomes one line, never an exception.
 
 #include "pf/Report.h"
-#include "lang/Debug.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
+#include "support/DebugLines.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <stdexcept>
@@ -12,29 +12,6 @@
 
 namespace
 {
-
-std::vector<std::string> s_lines;
-
-// The guards' lines (the exceptions log their own creation as well).
-void collect(const char* line)
-{
-    const std::string text = line;
-    if (text.rfind("Launcher: ", 0) == 0 || text.rfind("DeviceID: ", 0) == 0)
-        s_lines.push_back(text);
-}
-
-struct SinkScope
-{
-    SinkScope()
-    {
-        s_lines.clear();
-        lang::Debug::setSink(&collect);
-    }
-    ~SinkScope()
-    {
-        lang::Debug::setSink(nullptr);
-    }
-};
 
 TEST(ReportTest, GuardsPrintWhatEscapesAndSayWhetherTheBodyFinished)
 {
@@ -54,13 +31,13 @@ TEST(ReportTest, GuardsPrintWhatEscapesAndSayWhetherTheBodyFinished)
     };
     for (const Case& c : cases)
     {
-        SinkScope scope;
+        testsupport::DebugLines printed({"Launcher: ", "DeviceID: "});
         EXPECT_EQ(c.finished, pf::Report::guarded("Launcher", "unknown exception while opening", c.body)) << c.name;
         EXPECT_EQ(c.finished, pf::Report::guardedQuietly("DeviceID: getUniqueId failed\n", c.body)) << c.name;
         std::vector<std::string> expected;
         if (!c.finished)
             expected = {c.guardedLine, "DeviceID: getUniqueId failed\n"};
-        EXPECT_EQ(expected, s_lines) << c.name;
+        EXPECT_EQ(expected, printed.lines()) << c.name;
     }
 }
 

@@ -3,7 +3,7 @@
 
 #include "pf/WebViewLuaInterface.h"
 #include "pf/WebViewLuaObserver.h"
-#include "lang/Debug.h"
+#include "support/DebugLines.h"
 #include "lang/Format.h"
 #include "lua/LuaException.h"
 #include "lua/LuaState.h"
@@ -132,15 +132,6 @@ TEST(WebViewLuaObserverTest, CallsOnlyFunctionsOfTheAllowedTable)
     }
 }
 
-std::vector<std::string> s_printed;
-
-void collectPrinted(const char* line)
-{
-    const std::string text = line;
-    if (text.rfind("WebView Lua: ", 0) == 0)
-        s_printed.push_back(text);
-}
-
 TEST(WebViewLuaObserverTest, PrintsTheErrorOfAFailingPageCall)
 {
     lua::LuaState lua;
@@ -158,17 +149,16 @@ TEST(WebViewLuaObserverTest, PrintsTheErrorOfAFailingPageCall)
         {"number(1)", "WebView Lua: attempt to call a number value"},
         {"fails('x')", "WebView Lua: boom"},
     };
-    lang::Debug::setSink(&collectPrinted);
+    testsupport::DebugLines printed({"WebView Lua: "});
     for (const Case& c : cases)
     {
-        s_printed.clear();
         const int top = lua_gettop(lua.getState());
         observer.callLuaFunction(c.call);
         EXPECT_EQ(top, lua_gettop(lua.getState())) << c.call;
-        ASSERT_EQ(1u, s_printed.size()) << c.call;
-        EXPECT_EQ(0u, s_printed[0].rfind(c.printed, 0)) << c.call << ": " << s_printed[0];
+        const std::vector<std::string> lines = printed.take();
+        ASSERT_EQ(1u, lines.size()) << c.call;
+        EXPECT_EQ(0u, lines[0].rfind(c.printed, 0)) << c.call << ": " << lines[0];
     }
-    lang::Debug::setSink(nullptr);
 }
 
 TEST(WebViewLuaObserverTest, RefusesACallTheStackCannotHold)

@@ -10,7 +10,7 @@
 #include "gr/Shader.h"
 #include "gr/Texture.h"
 #include "hgr/DefaultResourceManager.h"
-#include "lang/Debug.h"
+#include "support/DebugLines.h"
 #include "lang/Ptr.h"
 #include "testapp/TestContext.h"
 #include "framework/OSInterface.h"
@@ -32,14 +32,6 @@ using testapp::TestControl;
 
 namespace
 {
-
-std::vector<std::string> s_loadingLines;
-
-void collectLoadingLine(const char* line)
-{
-    if (std::string(line).rfind("Loading ", 0) == 0)
-        s_loadingLines.push_back(line);
-}
 
 int s_savedStdout = -1;
 FILE* s_capture = nullptr;
@@ -483,31 +475,21 @@ JNIEXPORT jstring JNICALL Java_orbalune_testapp_TestHooks_loadPicture(JNIEnv* en
             lang::throwError(lang::Exception(lang::Format("No device")));
         gr::Context* device = testapp::TestContext::current;
         const lang::String file = io::Jni::toString(env, name);
-        s_loadingLines.clear();
-        lang::Debug::setSink(&collectLoadingLine);
+        testsupport::DebugLines printed({"Loading "});
         std::string text;
-        try
+        if (asTexture != JNI_FALSE)
         {
-            if (asTexture != JNI_FALSE)
-            {
-                gr::Texture* texture = hgr::DefaultResourceManager::get(device)->getTexture(file);
-                text = std::string(texture->format().toString()) + " " + std::to_string(texture->width()) + "x" +
-                       std::to_string(texture->height()) + "\n";
-            }
-            else
-            {
-                lang::Ptr<gr::Image> image = device->createImage(file);
-                text = std::string(image->format().toString()) + " " + std::to_string(image->width()) + "x" +
-                       std::to_string(image->height()) + " " + image->getShader()->name().c_str() + "\n";
-            }
+            gr::Texture* texture = hgr::DefaultResourceManager::get(device)->getTexture(file);
+            text = std::string(texture->format().toString()) + " " + std::to_string(texture->width()) + "x" +
+                   std::to_string(texture->height()) + "\n";
         }
-        catch (...)
+        else
         {
-            lang::Debug::setSink(nullptr);
-            throw;
+            lang::Ptr<gr::Image> image = device->createImage(file);
+            text = std::string(image->format().toString()) + " " + std::to_string(image->width()) + "x" +
+                   std::to_string(image->height()) + " " + image->getShader()->name().c_str() + "\n";
         }
-        lang::Debug::setSink(nullptr);
-        for (const std::string& line : s_loadingLines)
+        for (const std::string& line : printed.lines())
             text += line;
         result = io::Jni::newString(env, lang::String(text.c_str()));
     });
