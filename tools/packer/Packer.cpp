@@ -210,7 +210,7 @@ int command(const std::vector<std::string>& args, Outputs& outputs)
         }
         else if (cmd == "font")
         {
-            const Font font = renderFont(in, stem(out) + ".png");
+            const Font font = renderFont(in, stem(in) + ".png");
             outputs.add(out, field(in, [&] { return fontPayload(font, true); }));
             outputs.add(folderOf(out) + font.imageName, encodePng(font.picture));
         }
