@@ -92,7 +92,7 @@ protected:
         lua->compile(code.data(), static_cast<int>(code.size()), "row", nullptr);
     }
 
-    /** The snippet's returned value as text, or "error: " and the message. */
+    /** The snippet's returned value as text, or "error: " and the message (without the call stack the bridge adds). */
     std::string eval(const std::string& snippet)
     {
         try
@@ -102,7 +102,11 @@ protected:
         }
         catch (const lang::Exception& e)
         {
-            return std::string("error: ") + e.getMessage().format().c_str();
+            std::string message = e.getMessage().format().c_str();
+            const std::size_t stack = message.find("\nCall stack:");
+            if (stack != std::string::npos)
+                message.erase(stack);
+            return "error: " + message;
         }
     }
 
