@@ -143,16 +143,24 @@ TextGroup* TextGroupSet::loadTextGroup(const lang::String& code)
 {
     if (code == "ALL")
     {
-        for (int i = 0; i < m_locales.size(); ++i)
-            loadTextGroup(m_locales[i]);
-        if (m_locales.size() == 0 || !m_groups.containsKey(m_locales[0]))
+        // By position, not by code: a file may itself list a locale named
+        // "ALL", which must not start the whole load again.
+        const lang::Array<lang::String> locales = m_locales;
+        for (int i = 0; i < locales.size(); ++i)
+            loadAt(i, locales[i]);
+        if (locales.size() == 0 || !m_groups.containsKey(locales[0]))
             return nullptr;
-        return m_groups.get(m_locales[0]);
+        return m_groups.get(locales[0]);
     }
     const int index = m_locales.indexOf(code);
     if (index < 0)
         lang::throwError(lang::Exception(lang::Format(
             "Trying to load TextGroup for language not present in data file. Language: \"{0}\"", code)));
+    return loadAt(index, code);
+}
+
+TextGroup* TextGroupSet::loadAt(int index, const lang::String& code)
+{
     lang::Ptr<TextGroup> group = readGroup(index);
     if (!group)
         return nullptr;

@@ -69,6 +69,8 @@ private:
 
     void read(io::ByteArrayInputStream& data) const;
     lang::Ptr<TextGroup> readGroup(int index) const;
+    /** Reads the texts of the locale at index and stores them under code. */
+    TextGroup* loadAt(int index, const lang::String& code);
 };
 
 } // game

@@ -113,6 +113,10 @@ TEST(TextGroupTest, LoadCases)
     // the LIDS sub-chunk: behind the header, the TEXT frame, the version and LDAT
     const std::size_t lids = 8 + 8 + 2 + 8 + 16;
     negativeSub[lids + 4] = 0xFF;
+    const Bytes listsAll = withHeader(textChunk({packer::frame(CHUNK_LDAT, stringList({"ALL", "en_EN"})),
+                                                 packer::frame(CHUNK_LIDS, stringList({"A"})),
+                                                 packer::frame(CHUNK_TXGP, strings({"first"})),
+                                                 packer::frame(CHUNK_TXGP, strings({"second"}))}));
     const Bytes legacyFile = legacy({"en_EN", "fr_FR"}, {"A", "B"}, {{"Hello", "World"}, {"Salut", "Monde"}});
     struct Case
     {
@@ -125,6 +129,7 @@ TEST(TextGroupTest, LoadCases)
         {"second locale reads the second TXGP", twoLocales(), "en_EN", "A=Hello B=World "},
         {"first locale reads the first TXGP", twoLocales(), "de_DE", "A=Hallo B=Welt "},
         {"ALL answers the first locale's group", twoLocales(), "ALL", "A=Hallo B=Welt "},
+        {"a file listing a locale named ALL", listsAll, "ALL", "A=first "},
         {"TXGP before LIDS", txgpFirst, "en_EN", std::string("error: Missing LIDS chunk before TXGP chunk in file ") + kPath},
         {"a locale without its TXGP", oneGroup, "en_EN", "null"},
         {"an unlisted locale", twoLocales(), "it_IT",
