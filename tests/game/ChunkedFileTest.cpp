@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -20,13 +21,14 @@ using packer::CHUNK_SPRT;
 
 const std::vector<SpriteRecord> kSprites = {{"a", 1, 2, 3, 4, 5, 6}, {"b", 10, 20, 30, 40, -5, -6}};
 
+/** The chunked file with its length field moved by lengthDelta. */
 Bytes header(const Bytes& chunks, int lengthDelta = 0)
 {
-    ByteWriter w;
-    w.putInt(0x56554D49);
-    w.putInt(static_cast<std::int32_t>(chunks.size()) + lengthDelta);
-    w.putBytes(chunks);
-    return w.bytes();
+    Bytes file = withHeader(chunks);
+    ByteWriter length;
+    length.putInt(static_cast<std::int32_t>(chunks.size()) + lengthDelta);
+    std::copy(length.bytes().begin(), length.bytes().end(), file.begin() + 4);
+    return file;
 }
 
 /** "name x y w h px py; ..." of a sheet, names in sorted order. */

@@ -14,15 +14,6 @@ using namespace gametest;
 using packer::CHUNK_COMP;
 using packer::CHUNK_FONT;
 
-Bytes withHeader(const Bytes& chunks)
-{
-    ByteWriter w;
-    w.putInt(0x56554D49);
-    w.putInt(static_cast<std::int32_t>(chunks.size()));
-    w.putBytes(chunks);
-    return w.bytes();
-}
-
 lang::Ptr<game::BitmapFont> readFont(MemorySource& source, const Bytes& file)
 {
     source.files["fonts/f.fnt"] = file;

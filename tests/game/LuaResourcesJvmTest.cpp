@@ -78,15 +78,6 @@ protected:
         JvmTest::TearDown();
     }
 
-    static Bytes withHeader(const Bytes& chunks)
-    {
-        ByteWriter w;
-        w.putInt(0x56554D49);
-        w.putInt(static_cast<std::int32_t>(chunks.size()));
-        w.putBytes(chunks);
-        return w.bytes();
-    }
-
     void run(const std::string& code)
     {
         lua->compile(code.data(), static_cast<int>(code.size()), "row", nullptr);

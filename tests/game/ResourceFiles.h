@@ -2,6 +2,7 @@
 #define TESTS_GAME_RESOURCEFILES_H
 
 #include "ChunkWriter.h"
+#include "Sources.h"
 
 #include "game/ResourceSource.h"
 #include "io/ByteArrayInputStream.h"
@@ -93,23 +94,16 @@ struct GlyphRecord
     int x, y, w, h, baseline;
 };
 
+/** A font body without its version field, by the packer's writer. */
 inline Bytes fontBody(const std::string& image, int leading, int tracking, const std::vector<GlyphRecord>& glyphs)
 {
-    ByteWriter w;
-    w.putString(image);
-    w.putShort(leading);
-    w.putShort(tracking);
-    w.putShort(static_cast<int>(glyphs.size()));
+    packer::Font font;
+    font.imageName = image;
+    font.leading = leading;
+    font.tracking = tracking;
     for (const GlyphRecord& g : glyphs)
-    {
-        w.putUShort(g.code);
-        w.putShort(g.x);
-        w.putShort(g.y);
-        w.putShort(g.w);
-        w.putShort(g.h);
-        w.putShort(g.baseline);
-    }
-    return w.bytes();
+        font.glyphs.push_back(packer::Glyph{g.code, g.x, g.y, g.w, g.h, g.baseline});
+    return packer::fontPayload(font, true);
 }
 
 struct PartRecord
@@ -124,22 +118,20 @@ struct CompositeRecord
     std::vector<PartRecord> parts;
 };
 
+/** A composite body without its version field, by the packer's writer. */
 inline Bytes compoBody(const std::vector<CompositeRecord>& composites)
 {
-    ByteWriter w;
-    w.putShort(static_cast<int>(composites.size()));
+    std::vector<packer::Composite> list;
     for (const CompositeRecord& c : composites)
     {
-        w.putString(c.name);
-        w.putShort(static_cast<int>(c.parts.size()));
+        packer::Composite composite;
+        composite.name = c.name;
         for (const PartRecord& p : c.parts)
-        {
-            w.putString(p.sprite);
-            w.putShort(p.x);
-            w.putShort(p.y);
-        }
+            composite.parts.push_back(packer::CompositePart{p.sprite, p.x, p.y});
+        list.push_back(composite);
     }
-    return w.bytes();
+    const Bytes payload = packer::compositePayload(list);
+    return Bytes(payload.begin() + 2, payload.end());
 }
 
 /** Strings with a 16-bit count in front, as an "LDAT" or "LIDS" body. */
@@ -176,6 +168,12 @@ inline Bytes cat(const std::vector<Bytes>& parts)
     for (const Bytes& p : parts)
         out.insert(out.end(), p.begin(), p.end());
     return out;
+}
+
+/** The chunked file: header and the chunks. */
+inline Bytes withHeader(const Bytes& chunks)
+{
+    return packer::chunkFile({chunks});
 }
 
 /** The expanded message of what action throws, or "(no exception)". */

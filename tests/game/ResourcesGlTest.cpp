@@ -46,15 +46,6 @@ Bytes blocksPng()
     return packer::encodePng(p);
 }
 
-Bytes withHeader(const Bytes& chunks)
-{
-    ByteWriter w;
-    w.putInt(0x56554D49);
-    w.putInt(static_cast<std::int32_t>(chunks.size()));
-    w.putBytes(chunks);
-    return w.bytes();
-}
-
 /** A registry over the GL device, its files and pictures in memory. */
 class ResourcesGlTest :
     public DeviceGlFixture

@@ -16,15 +16,6 @@ using packer::CHUNK_LIDS;
 using packer::CHUNK_SPRT;
 using packer::CHUNK_TXGP;
 
-Bytes withHeader(const Bytes& chunks)
-{
-    ByteWriter w;
-    w.putInt(0x56554D49);
-    w.putInt(static_cast<std::int32_t>(chunks.size()));
-    w.putBytes(chunks);
-    return w.bytes();
-}
-
 Bytes sheetFile(const std::vector<SpriteRecord>& sprites)
 {
     return withHeader(chunk(CHUNK_SPRT, 1, sheetBody("s.png", sprites)));

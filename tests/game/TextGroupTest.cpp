@@ -17,15 +17,6 @@ using packer::CHUNK_TXGP;
 
 const char* const kPath = "data/localization/texts.loc";
 
-Bytes withHeader(const Bytes& chunks)
-{
-    ByteWriter w;
-    w.putInt(0x56554D49);
-    w.putInt(static_cast<std::int32_t>(chunks.size()));
-    w.putBytes(chunks);
-    return w.bytes();
-}
-
 /** LDAT {de_DE, en_EN}, LIDS {A, B}, and a TXGP per locale. */
 Bytes twoLocales()
 {
