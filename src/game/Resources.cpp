@@ -220,44 +220,35 @@ CompoSpriteSet* Resources::findCompoSpriteSet(const lang::String& compositeName)
     return entry.kind == ENTRY_COMPOSITE ? getCompoSpriteSet(entry.owner) : nullptr;
 }
 
-int Resources::getSpriteWidth(const lang::String& name) const
+template <class F>
+int Resources::measure(const lang::String& name, F field) const
 {
     const SpriteEntry e = getSpriteEntry(name);
     if (e.kind == ENTRY_SPRITE)
-        return static_cast<const Sprite*>(e.object)->getWidth();
+        return field(*static_cast<const Sprite*>(e.object));
     if (e.kind == ENTRY_COMPOSITE)
-        return static_cast<const CompoSprite*>(e.object)->getWidth();
+        return field(*static_cast<const CompoSprite*>(e.object));
     return 0;
+}
+
+int Resources::getSpriteWidth(const lang::String& name) const
+{
+    return measure(name, [](const auto& s) { return s.getWidth(); });
 }
 
 int Resources::getSpriteHeight(const lang::String& name) const
 {
-    const SpriteEntry e = getSpriteEntry(name);
-    if (e.kind == ENTRY_SPRITE)
-        return static_cast<const Sprite*>(e.object)->getHeight();
-    if (e.kind == ENTRY_COMPOSITE)
-        return static_cast<const CompoSprite*>(e.object)->getHeight();
-    return 0;
+    return measure(name, [](const auto& s) { return s.getHeight(); });
 }
 
 int Resources::getSpritePivotX(const lang::String& name) const
 {
-    const SpriteEntry e = getSpriteEntry(name);
-    if (e.kind == ENTRY_SPRITE)
-        return static_cast<const Sprite*>(e.object)->getPivotX();
-    if (e.kind == ENTRY_COMPOSITE)
-        return static_cast<const CompoSprite*>(e.object)->getPivotX();
-    return 0;
+    return measure(name, [](const auto& s) { return s.getPivotX(); });
 }
 
 int Resources::getSpritePivotY(const lang::String& name) const
 {
-    const SpriteEntry e = getSpriteEntry(name);
-    if (e.kind == ENTRY_SPRITE)
-        return static_cast<const Sprite*>(e.object)->getPivotY();
-    if (e.kind == ENTRY_COMPOSITE)
-        return static_cast<const CompoSprite*>(e.object)->getPivotY();
-    return 0;
+    return measure(name, [](const auto& s) { return s.getPivotY(); });
 }
 
 void Resources::drawSprite(const lang::String& name, float x, float y, Anchor anchor) const

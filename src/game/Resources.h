@@ -213,6 +213,9 @@ private:
     void unindexSet(const CompoSpriteSet* set);
     const IFont* requireFont(const char* message) const;
     void queue(const QueueEntry& entry);
+    /** A size of the indexed sprite or composite of that name (field picks it), 0 when not indexed. */
+    template <class F>
+    int measure(const lang::String& name, F field) const;
 };
 
 } // game

@@ -10,18 +10,6 @@ namespace game
  * turns a script's number into an integer goes through here, so none of
  * them converts an out-of-range float (which C++ leaves undefined).
  */
-inline int scriptInteger(float value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483647.0f)
-        return 2147483647;
-    if (value <= -2147483648.0f)
-        return -2147483647 - 1;
-    return static_cast<int>(value);
-}
-
-/** The same for a double (sums taken before truncation). */
 inline int scriptInteger(double value)
 {
     if (!(value == value))
@@ -31,6 +19,12 @@ inline int scriptInteger(double value)
     if (value <= -2147483648.0)
         return -2147483647 - 1;
     return static_cast<int>(value);
+}
+
+/** The same for a script's 32-bit float (widened exactly). */
+inline int scriptInteger(float value)
+{
+    return scriptInteger(static_cast<double>(value));
 }
 
 } // game
