@@ -130,6 +130,79 @@ TEST_F(PackedFilesTest, RoundTrips)
     }
 }
 
+/** The big-endian integer at offset. */
+std::uint32_t be32(const Bytes& b, std::size_t at)
+{
+    return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) | b[at + 3];
+}
+
+// The mixed file's header counts every byte behind it, each chunk's size is
+// its payload exactly, and the kinds follow in the order SPRT, COMP, FONT,
+// TEXT, the texts last.
+TEST_F(PackedFilesTest, ChunksHaveExactSizesAndTextComesLast)
+{
+    const Bytes file = samples->read("all.res");
+    ASSERT_GE(file.size(), 8u);
+    EXPECT_EQ(be32(file, 0), 0x56554D49u);
+    EXPECT_EQ(be32(file, 4), file.size() - 8);
+    std::string kinds;
+    std::size_t at = 8;
+    while (at + 8 <= file.size())
+    {
+        kinds += packer::idName(be32(file, at)) + " ";
+        at += 8 + be32(file, at + 4);
+    }
+    EXPECT_EQ(at, file.size());
+    EXPECT_EQ(kinds, "SPRT COMP FONT TEXT ");
+}
+
+// Separate pictures laid out on one: each sprite's rectangle holds its
+// picture, and the sheet names the picture the packer wrote.
+TEST_F(PackedFilesTest, LaidOutPieces)
+{
+    PackedSamples pieces;
+    pieces.writePicture("wide.png", 12, 3, [](int, int) { return 0xFFFF0000u; });
+    pieces.writePicture("tall.png", 4, 9, [](int x, int) { return x == 0 ? 0xFF00FF00u : 0xFF0000FFu; });
+    pieces.write("laid.desc", "layout laid.png\npiece wide wide.png 6 1\npiece tall tall.png 2 8\n");
+    pieces.pack({"sheet", pieces.dir.file("laid.desc"), pieces.dir.file("laid.spr")});
+    MemorySource source;
+    source.files["laid.spr"] = pieces.read("laid.spr");
+    lang::Ptr<game::SpriteSheet> sheet = new game::SpriteSheet(source, "laid.spr");
+    EXPECT_EQ(source.imagesAsked, std::vector<std::string>{"laid.png"});
+    const packer::Picture picture = packer::readPng(pieces.dir.file("laid.png"));
+    struct Case
+    {
+        const char* name;
+        int w, h, px, py;
+        std::uint8_t red, green, blue;
+    };
+    const Case cases[] = {{"wide", 12, 3, 6, 1, 255, 0, 0}, {"tall", 4, 9, 2, 8, 0, 255, 0}};
+    for (const Case& c : cases)
+    {
+        const game::Sprite* s = sheet->getSprite(c.name);
+        ASSERT_NE(s, nullptr) << c.name;
+        EXPECT_EQ(s->getWidth(), c.w);
+        EXPECT_EQ(s->getHeight(), c.h);
+        EXPECT_EQ(s->getPivotX(), c.px);
+        EXPECT_EQ(s->getPivotY(), c.py);
+        ASSERT_LE(s->getPositionInSheetX() + c.w, picture.width);
+        ASSERT_LE(s->getPositionInSheetY() + c.h, picture.height);
+        const std::uint8_t* corner = picture.at(s->getPositionInSheetX(), s->getPositionInSheetY());
+        EXPECT_EQ(corner[0], c.red) << c.name;
+        EXPECT_EQ(corner[1], c.green) << c.name;
+        EXPECT_EQ(corner[2], c.blue) << c.name;
+        EXPECT_EQ(corner[3], 255) << c.name;
+    }
+    // the rectangles do not overlap
+    const game::Sprite* wide = sheet->getSprite("wide");
+    const game::Sprite* tall = sheet->getSprite("tall");
+    const bool apart = wide->getPositionInSheetX() + 12 <= tall->getPositionInSheetX() ||
+                       tall->getPositionInSheetX() + 4 <= wide->getPositionInSheetX() ||
+                       wide->getPositionInSheetY() + 3 <= tall->getPositionInSheetY() ||
+                       tall->getPositionInSheetY() + 9 <= wide->getPositionInSheetY();
+    EXPECT_TRUE(apart);
+}
+
 /** Reads bytes as each of the four kinds; answers what failed, "" when all ended cleanly. */
 std::string readAllKinds(const Bytes& file)
 {
