@@ -26,8 +26,25 @@ CompoSprite::~CompoSprite()
 
 void CompoSprite::addSprite(int index, const lang::String& name, float x, float y, Sprite* sprite)
 {
+    const bool appended = index == m_entries.size() && index > 0;
     m_entries.add(index, Entry(name, sprite, x, y));
-    calculateBounds();
+    if (!appended)
+    {
+        calculateBounds();
+        return;
+    }
+    // An appended part only widens the box: no walk over the earlier parts,
+    // so reading a composite stays linear in its parts.
+    const int left = scriptInteger(x) - sprite->getPivotX();
+    const int top = scriptInteger(y) - sprite->getPivotY();
+    const int minX = std::min(-m_pivotX, left);
+    const int minY = std::min(-m_pivotY, top);
+    const int maxX = std::max(m_width - m_pivotX, left + sprite->getWidth());
+    const int maxY = std::max(m_height - m_pivotY, top + sprite->getHeight());
+    m_width = maxX - minX;
+    m_height = maxY - minY;
+    m_pivotX = -minX;
+    m_pivotY = -minY;
 }
 
 void CompoSprite::removeSprite(int index)
