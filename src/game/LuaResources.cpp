@@ -17,6 +17,9 @@ LuaResources::LuaResources(lua::LuaState* state, gr::Context* ctx) :
     registerLuaMethod("createBitmapFont", this, &LuaResources::createBitmapFont);
     registerLuaMethod("createSystemFont", this, &LuaResources::createSystemFont);
     registerLuaMethod("createTextGroupSet", this, &LuaResources::createTextGroupSet);
+    registerMethod("createAudioOutput", this, &LuaResources::createAudioOutput);
+    registerMethod("createAudioInput", this, &LuaResources::createAudioInput);
+    registerLuaMethod("createAudio", this, &LuaResources::createAudio);
     registerMethod("releaseSpriteSheet", this, &LuaResources::releaseSpriteSheet);
     registerMethod("releaseCompoSpriteSet", this, &LuaResources::releaseCompoSpriteSet);
     registerMethod("releaseFont", this, &LuaResources::releaseFont);
@@ -29,6 +32,10 @@ LuaResources::LuaResources(lua::LuaState* state, gr::Context* ctx) :
     registerLuaMethod("drawString", this, &LuaResources::drawString);
     registerMethod("setClipRect", this, &LuaResources::setClipRect);
     registerMethod("getString", this, &LuaResources::getString);
+    registerLuaMethod("playAudio", this, &LuaResources::playAudio);
+    registerMethod("stopAudio", this, &LuaResources::stopAudio);
+    registerMethod("stopAllAudio", this, &LuaResources::stopAllAudio);
+    registerLuaMethod("isAudioPlaying", this, &LuaResources::isAudioPlaying);
     registerLuaMethod("getSpriteBounds", this, &LuaResources::getSpriteBounds);
     registerLuaMethod("getSpritePivot", this, &LuaResources::getSpritePivot);
     registerLuaMethod("getCompoSpriteBounds", this, &LuaResources::getCompoSpriteBounds);
@@ -40,6 +47,13 @@ LuaResources::LuaResources(lua::LuaState* state, gr::Context* ctx) :
     registerMethod("getFontTracking", this, &LuaResources::getFontTracking);
     registerMethod("getFontHeight", this, &LuaResources::getFontHeight);
     registerMethod("getLocale", this, &LuaResources::getLocale);
+    registerMethod("startAudioOutput", this, &LuaResources::startAudioOutput);
+    registerMethod("stopAudioOutput", this, &LuaResources::stopAudioOutput);
+    registerMethod("startAudioInput", this, &LuaResources::startAudioInput);
+    registerMethod("stopAudioInput", this, &LuaResources::stopAudioInput);
+    registerMethod("setMasterVolume", this, &LuaResources::setMasterVolume);
+    registerMethod("setTrackVolume", this, &LuaResources::setTrackVolume);
+    registerMethod("getTrackVolume", this, &LuaResources::getTrackVolume);
     registerMethod("openURL", this, &LuaResources::openURL);
     if (state != nullptr)
         state->globals()->setTable("res", this);
@@ -275,6 +289,95 @@ bool LuaResources::openURL(const lang::String& url)
 {
     lang::Ptr<pf::Launcher> launcher = new pf::Launcher;
     return launcher->openURL(url);
+}
+
+void LuaResources::createAudioOutput(float channels, float bitsPerSample, float sampleRate)
+{
+    m_resources.createAudioOutput(audio::AudioConfiguration(scriptInteger(channels), scriptInteger(bitsPerSample),
+                                                            scriptInteger(sampleRate)));
+}
+
+void LuaResources::createAudioInput(float channels, float bitsPerSample, float sampleRate)
+{
+    m_resources.createAudioInput(audio::AudioConfiguration(scriptInteger(channels), scriptInteger(bitsPerSample),
+                                                           scriptInteger(sampleRate)));
+}
+
+int LuaResources::createAudio(lua::LuaState* state)
+{
+    const lang::String file = state->toString(1);
+    const lang::String name = state->toString(2);
+    const bool streamed = state->top() >= 3 ? state->toBoolean(3) : true;
+    m_resources.createAudio(file, name, streamed);
+    return 0;
+}
+
+int LuaResources::playAudio(lua::LuaState* state)
+{
+    const lang::String name = state->toString(1);
+    const float volume = state->top() >= 2 ? state->toNumber(2) : 1.0f;
+    const bool loop = state->top() >= 3 ? state->toBoolean(3) : false;
+    const int track = state->top() >= 4 ? scriptInteger(state->toNumber(4)) : 0;
+    state->pushNumber(static_cast<float>(m_resources.playAudio(name, volume, loop, track)));
+    return 1;
+}
+
+int LuaResources::isAudioPlaying(lua::LuaState* state)
+{
+    bool playing = false;
+    if (state->isNumber(1))
+        playing = m_resources.isAudioPlaying(scriptInteger(static_cast<float>(lua_tonumber(state->getState(), 1))));
+    else if (state->isString(1))
+        playing = m_resources.isAudioPlaying(lang::String(lua_tostring(state->getState(), 1)));
+    state->pushBoolean(playing);
+    return 1;
+}
+
+void LuaResources::stopAudio(const lang::String& name)
+{
+    m_resources.stopAudio(name);
+}
+
+void LuaResources::stopAllAudio()
+{
+    m_resources.stopAllAudio();
+}
+
+void LuaResources::startAudioOutput()
+{
+    m_resources.startAudioOutput();
+}
+
+void LuaResources::stopAudioOutput()
+{
+    m_resources.stopAudioOutput();
+}
+
+void LuaResources::startAudioInput()
+{
+    m_resources.startAudioInput();
+}
+
+void LuaResources::stopAudioInput()
+{
+    m_resources.stopAudioInput();
+}
+
+void LuaResources::setMasterVolume(float volume)
+{
+    m_resources.setMasterVolume(volume);
+}
+
+void LuaResources::setTrackVolume(float volume, float track)
+{
+    if (m_resources.getAudioOutput() != nullptr)
+        m_resources.getAudioOutput()->setTrackVolume(volume, scriptInteger(track));
+}
+
+float LuaResources::getTrackVolume(float track)
+{
+    return m_resources.getAudioOutput() != nullptr ? m_resources.getAudioOutput()->getTrackVolume(scriptInteger(track))
+                                                   : 0.0f;
 }
 
 } // game

@@ -38,6 +38,9 @@ public:
     /** The registry (native callers). */
     Resources* getResources()                   {return &m_resources;}
 
+    /** The registry's master volume (native callers; not published). */
+    float getMasterVolume() const               {return m_resources.getMasterVolume();}
+
 private:
     Resources m_resources;
 
@@ -60,6 +63,17 @@ private:
     float getFontHeight();
     lang::String getLocale();
     bool openURL(const lang::String& url);
+    void createAudioOutput(float channels, float bitsPerSample, float sampleRate);
+    void createAudioInput(float channels, float bitsPerSample, float sampleRate);
+    void stopAudio(const lang::String& name);
+    void stopAllAudio();
+    void startAudioOutput();
+    void stopAudioOutput();
+    void startAudioInput();
+    void stopAudioInput();
+    void setMasterVolume(float volume);
+    void setTrackVolume(float volume, float track);
+    float getTrackVolume(float track);
 
     // raw functions
     int createSpriteSheet(lua::LuaState* state);
@@ -67,6 +81,9 @@ private:
     int createBitmapFont(lua::LuaState* state);
     int createSystemFont(lua::LuaState* state);
     int createTextGroupSet(lua::LuaState* state);
+    int createAudio(lua::LuaState* state);
+    int playAudio(lua::LuaState* state);
+    int isAudioPlaying(lua::LuaState* state);
     int drawSprite(lua::LuaState* state);
     int drawString(lua::LuaState* state);
     int getSpriteBounds(lua::LuaState* state);

@@ -1,6 +1,9 @@
 #include "game/Resources.h"
 #include "game/ScriptNumber.h"
+#include "audio/AudioReader.h"
 #include "gr/Context.h"
+#include "io/ByteArrayInputStream.h"
+#include "io/FileFormat.h"
 #include "gr/RenderState2D.h"
 #include "lang/Debug.h"
 #include "lang/Exception.h"
@@ -26,6 +29,7 @@ Resources::~Resources()
 {
     m_queue.clear();
     m_spriteIndex.clear();
+    m_clips.clear();
     m_font = nullptr;
     m_fonts.clear();
     m_compoSpriteSets.clear();
@@ -33,6 +37,8 @@ Resources::~Resources()
     m_textGroupSets.clear();
     m_fontName = lang::String();
     m_locale = lang::String();
+    m_audioInput = nullptr;
+    m_audioOutput = nullptr;
 }
 
 void Resources::setSource(ResourceSource* source)
@@ -424,6 +430,7 @@ void Resources::loadQueued()
     case QUEUE_BITMAPFONT: createBitmapFont(entry.name, false); break;
     case QUEUE_SYSTEMFONT: createSystemFont(entry.name, false); break;
     case QUEUE_TEXTGROUPSET: createTextGroupSet(entry.name, false); break;
+    case QUEUE_AUDIO: createAudio(entry.name, entry.secondName, true); break;
     default: break;
     }
 }
@@ -432,6 +439,202 @@ void Resources::loadAllQueued()
 {
     while (m_queue.size() > 0)
         loadQueued();
+}
+
+audio::AudioOutput* Resources::requireOutput(const char* message) const
+{
+    if (!m_audioOutput)
+        lang::throwError(lang::Exception(lang::Format(message)));
+    return m_audioOutput;
+}
+
+void Resources::registerClip(const lang::String& name, audio::AudioClip* clip)
+{
+    lang::Ptr<audio::AudioClip> held = clip;
+    if (m_clips.containsKey(name))
+        m_audioOutput->stopClip(m_clips.get(name).ptr());
+    m_clips.put(name, held);
+}
+
+audio::AudioClip* Resources::createAudio(const lang::String& file, const lang::String& name, bool streamed)
+{
+    audio::AudioOutput* output = requireOutput("Trying to create audio but no audio output has been created");
+    const lang::String path = fullPath(file);
+    lang::Ptr<audio::AudioClip> clip;
+    if (streamed)
+    {
+        clip = new audio::AudioClip(output, path);
+    }
+    else
+    {
+        io::ByteArrayInputStream data;
+        m_source->readFile(path, data);
+        lang::Array<unsigned char> buffer;
+        int bytes = 0;
+        audio::AudioConfiguration config;
+        {
+            lang::Ptr<audio::AudioReader> reader = new audio::AudioReader(&data, io::guessFileFormat(file));
+            const int size = reader->dataSize();
+            if (size >= 0)
+            {
+                buffer.resize(size);
+                // The clip holds what the reader delivered, never an unfilled tail.
+                bytes = size > 0 ? reader->readData(buffer.data(), 0, size) : 0;
+            }
+            else
+            {
+                const int piece = 4096;
+                while (true)
+                {
+                    if (bytes + piece - 1 >= buffer.size())
+                        buffer.resize(buffer.size() + piece > buffer.size() * 2 ? buffer.size() + piece
+                                                                                : buffer.size() * 2);
+                    const int n = reader->readData(buffer.data() + bytes, bytes, piece);
+                    bytes += n > 0 ? n : 0;
+                    if (n < piece)
+                        break;
+                }
+            }
+            if (bytes < 0)
+                bytes = 0;
+            buffer.resize(bytes);
+            config = audio::AudioConfiguration(reader->channels(), reader->bitsPerSample(), reader->sampleRate());
+        }
+        clip = new audio::AudioClip(output, buffer.data(), bytes, config);
+    }
+    registerClip(name, clip);
+    return clip;
+}
+
+audio::AudioClip* Resources::createAudio(const lang::String& name, const void* data, int size,
+                                         const audio::AudioConfiguration& config)
+{
+    audio::AudioOutput* output = requireOutput("Trying to create audio but no audio output has been created");
+    lang::Ptr<audio::AudioClip> clip = new audio::AudioClip(output, data, size, config);
+    registerClip(name, clip);
+    return clip;
+}
+
+audio::CompositeAudioClip* Resources::createCompositeAudio(const lang::String& name,
+                                                           lang::Array<lang::Ptr<audio::AudioClip>> clips)
+{
+    audio::AudioOutput* output = requireOutput("Trying to create audio but no audio output has been created");
+    lang::Ptr<audio::CompositeAudioClip> clip = new audio::CompositeAudioClip(output, clips);
+    registerClip(name, clip);
+    return clip;
+}
+
+audio::AudioOutput* Resources::createAudioOutput(const audio::AudioConfiguration& config)
+{
+    m_audioOutput = nullptr;
+    m_audioOutput = new audio::AudioOutput(config);
+    return m_audioOutput;
+}
+
+audio::AudioInput* Resources::createAudioInput(const audio::AudioConfiguration& config)
+{
+    m_audioInput = nullptr;
+    m_audioInput = new audio::AudioInput(config);
+    return m_audioInput;
+}
+
+void Resources::releaseAudio(const lang::String& name)
+{
+    m_clips.remove(name);
+}
+
+void Resources::releaseAudioOutput()
+{
+    m_audioOutput = nullptr;
+}
+
+void Resources::releaseAudioInput()
+{
+    m_audioInput = nullptr;
+}
+
+audio::AudioClip* Resources::getAudioClip(const lang::String& name) const
+{
+    return m_clips.containsKey(name) ? m_clips.get(name).ptr() : nullptr;
+}
+
+void Resources::startAudioOutput()
+{
+    requireOutput("Trying to start audio output but no audio output has been created")->startOutput();
+}
+
+void Resources::stopAudioOutput()
+{
+    if (m_audioOutput)
+        m_audioOutput->stopOutput();
+}
+
+void Resources::startAudioInput()
+{
+    if (!m_audioInput)
+        lang::throwError(
+            lang::Exception(lang::Format("Trying to start audio input but no audio input has been created")));
+    m_audioInput->startInput();
+}
+
+void Resources::stopAudioInput()
+{
+    if (m_audioInput)
+        m_audioInput->stopInput();
+}
+
+void Resources::setMasterVolume(float volume)
+{
+    if (m_audioOutput)
+        m_audioOutput->setMasterVolume(volume);
+}
+
+float Resources::getMasterVolume() const
+{
+    return m_audioOutput ? m_audioOutput->getMasterVolume() : 0.0f;
+}
+
+int Resources::playAudio(const lang::String& name, float volume, bool loop, int track)
+{
+    audio::AudioOutput* output = requireOutput("Trying to play audio clip but no audio output has been created");
+    audio::AudioClip* clip = getAudioClip(name);
+    if (clip == nullptr)
+        return -1;
+    return output->playClip(clip, volume, loop, track);
+}
+
+void Resources::stopAudio(const lang::String& name)
+{
+    audio::AudioOutput* output = requireOutput("Trying to stop audio clip but no audio output has been created");
+    audio::AudioClip* clip = getAudioClip(name);
+    if (clip != nullptr)
+        output->stopClip(clip);
+}
+
+void Resources::stopAllAudio()
+{
+    requireOutput("Trying to stop all audio clips but no audio output has been created")->stopClips();
+}
+
+void Resources::pauseAllAudio()
+{
+    requireOutput("Trying to pause all audio clips but no audio output has been created")->pauseClips();
+}
+
+void Resources::resumeAllAudio()
+{
+    requireOutput("Trying to resume all audio clips but no audio output has been created")->resumeClips();
+}
+
+bool Resources::isAudioPlaying(const lang::String& name) const
+{
+    audio::AudioClip* clip = getAudioClip(name);
+    return m_audioOutput && clip != nullptr && m_audioOutput->isClipPlaying(clip);
+}
+
+bool Resources::isAudioPlaying(int id) const
+{
+    return m_audioOutput && m_audioOutput->isClipPlaying(id);
 }
 
 } // game

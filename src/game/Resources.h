@@ -1,6 +1,11 @@
 #ifndef GAME_RESOURCES_H
 #define GAME_RESOURCES_H
 
+#include "audio/AudioClip.h"
+#include "audio/AudioConfiguration.h"
+#include "audio/AudioInput.h"
+#include "audio/AudioOutput.h"
+#include "audio/CompositeAudioClip.h"
 #include "game/Anchor.h"
 #include "game/BitmapFont.h"
 #include "game/CompoSpriteSet.h"
@@ -27,7 +32,8 @@ namespace game
 
 /**
  * The registry of everything 2D the game loads by name: sprite sheets,
- * composite sprite sets, fonts and text group sets. Files are named
+ * composite sprite sets, fonts, text group sets and sound clips, with the
+ * audio output and input that play and record them. Files are named
  * relative to one base folder and keyed by their base name (ui/menu.spr
  * gives the key menu); an index maps every sprite and composite name to
  * the object that answers to it, the last loaded winning. It is also the
@@ -128,6 +134,19 @@ public:
     void createSystemFont(const lang::String& name, bool reload);
     TextGroupSet* createTextGroupSet(const lang::String& name, bool reload);
 
+    /** A clip of the file registered under name (streamed: decoded while it plays; else decoded now). */
+    audio::AudioClip* createAudio(const lang::String& file, const lang::String& name, bool streamed);
+    /** A clip over PCM bytes in memory, registered under name. */
+    audio::AudioClip* createAudio(const lang::String& name, const void* data, int size,
+                                  const audio::AudioConfiguration& config);
+    /** A clip playing the clips one after another, registered under name. */
+    audio::CompositeAudioClip* createCompositeAudio(const lang::String& name,
+                                                    lang::Array<lang::Ptr<audio::AudioClip>> clips);
+    /** Releases the present output, then creates a new one. */
+    audio::AudioOutput* createAudioOutput(const audio::AudioConfiguration& config);
+    /** Releases the present input, then creates a new one. */
+    audio::AudioInput* createAudioInput(const audio::AudioConfiguration& config);
+
     /** Stores a set built elsewhere under key; its composites are not indexed. */
     void addCompoSpriteSet(const lang::String& key, CompoSpriteSet* set);
 
@@ -136,11 +155,17 @@ public:
     void releaseCompoSpriteSet(const lang::String& name);
     void releaseFont(const lang::String& name);
     void releaseTextGroupSet(const lang::String& name);
+    void releaseAudio(const lang::String& name);
+    void releaseAudioOutput();
+    void releaseAudioInput();
 
     // lookup
     SpriteSheet* getSpriteSheet(const lang::String& key) const;
     CompoSpriteSet* getCompoSpriteSet(const lang::String& key) const;
     TextGroupSet* getTextGroupSet(const lang::String& key) const;
+    audio::AudioClip* getAudioClip(const lang::String& name) const;
+    audio::AudioOutput* getAudioOutput() const  {return m_audioOutput;}
+    audio::AudioInput* getAudioInput() const    {return m_audioInput;}
     /** The indexed plain sprite of that name, never a composite. */
     Sprite* getSprite(const lang::String& name) override;
     CompoSprite* getCompoSprite(const lang::String& name) const;
@@ -181,6 +206,22 @@ public:
     /** The text of id in the set's group of the current locale; id itself when the set is not registered. */
     lang::String getString(const lang::String& setKey, const lang::String& id) const;
 
+    // sound (each needs the audio output)
+    void startAudioOutput();
+    void stopAudioOutput();
+    void startAudioInput();
+    void stopAudioInput();
+    void setMasterVolume(float volume);
+    float getMasterVolume() const;
+    /** The play's id; -1 for a name that is not registered (or a play the mixer refuses). */
+    int playAudio(const lang::String& name, float volume, bool loop, int track);
+    void stopAudio(const lang::String& name);
+    void stopAllAudio();
+    void pauseAllAudio();
+    void resumeAllAudio();
+    bool isAudioPlaying(const lang::String& name) const;
+    bool isAudioPlaying(int id) const;
+
     // load queue
     void queueCreateSpriteSheet(const lang::String& name);
     void queueCreateCompoSpriteSet(const lang::String& name);
@@ -196,6 +237,8 @@ private:
 
     gr::Context* m_context;
     gr::Rect m_clipRect;
+    lang::Ptr<audio::AudioOutput> m_audioOutput;
+    lang::Ptr<audio::AudioInput> m_audioInput;
     IFont* m_font;
     lang::String m_fontName;
     io::PathName m_basePath;
@@ -204,6 +247,7 @@ private:
     lang::Hashtable<lang::String, lang::Ptr<SpriteSheet>, lang::Hash<lang::String>> m_spriteSheets;
     lang::Hashtable<lang::String, lang::Ptr<CompoSpriteSet>, lang::Hash<lang::String>> m_compoSpriteSets;
     lang::Hashtable<lang::String, lang::Ptr<IFont>, lang::Hash<lang::String>> m_fonts;
+    lang::Hashtable<lang::String, lang::Ptr<audio::AudioClip>, lang::Hash<lang::String>> m_clips;
     SpriteIndex m_spriteIndex;
     lang::Array<QueueEntry> m_queue;
     DeviceResourceSource m_deviceSource;
@@ -216,6 +260,9 @@ private:
     /** A size of the indexed sprite or composite of that name (field picks it), 0 when not indexed. */
     template <class F>
     int measure(const lang::String& name, F field) const;
+    audio::AudioOutput* requireOutput(const char* message) const;
+    /** Registers clip under name, stopping a clip registered there before. */
+    void registerClip(const lang::String& name, audio::AudioClip* clip);
 };
 
 } // game

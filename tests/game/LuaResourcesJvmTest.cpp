@@ -14,11 +14,65 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 namespace
 {
 
 using namespace gametest;
+
+/** A 16-bit mono WAV of the samples at rate. */
+Bytes wav(const std::vector<short>& samples, int rate)
+{
+    auto le = [](Bytes& out, unsigned v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    const unsigned data = static_cast<unsigned>(samples.size() * 2);
+    Bytes f = {'R', 'I', 'F', 'F'};
+    le(f, 36 + data, 4);
+    f.insert(f.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    le(f, 16, 4);
+    le(f, 1, 2);
+    le(f, 1, 2);
+    le(f, static_cast<unsigned>(rate), 4);
+    le(f, static_cast<unsigned>(rate * 2), 4);
+    le(f, 2, 2);
+    le(f, 16, 2);
+    f.insert(f.end(), {'d', 'a', 't', 'a'});
+    le(f, data, 4);
+    for (short s : samples)
+        le(f, static_cast<unsigned short>(s), 2);
+    return f;
+}
+
+/**
+ * Defines the stand-in audio track class into the test JVM's system class
+ * loader (once per process), where the native output finds it.
+ */
+void defineAudioStub(JNIEnv* env)
+{
+    static bool defined = false;
+    if (defined)
+        return;
+    std::ifstream in(GAME_TEST_AUDIO_STUB, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    jclass loaderClass = env->FindClass("java/lang/ClassLoader");
+    ASSERT_NE(loaderClass, nullptr);
+    jmethodID system = env->GetStaticMethodID(loaderClass, "getSystemClassLoader", "()Ljava/lang/ClassLoader;");
+    jobject loader = env->CallStaticObjectMethod(loaderClass, system);
+    ASSERT_FALSE(env->ExceptionCheck());
+    jclass stub = env->DefineClass("com/pelmo/vumi/AudioOutput", loader, reinterpret_cast<const jbyte*>(bytes.data()),
+                                   static_cast<jsize>(bytes.size()));
+    ASSERT_FALSE(env->ExceptionCheck());
+    ASSERT_NE(stub, nullptr);
+    env->DeleteLocalRef(stub);
+    env->DeleteLocalRef(loader);
+    env->DeleteLocalRef(loaderClass);
+    defined = true;
+}
 
 /**
  * "res" in an interpreter, over a GL device and the test JVM, whose
@@ -49,6 +103,11 @@ protected:
         // A sheet whose picture name climbs out of the data folder.
         samples.write("escape.spr", withHeader(chunk(packer::CHUNK_SPRT, 1, sheetBody("../data/blocks.png", {
             {"red", 0, 0, 8, 7, 3, 2}}))));
+        std::vector<short> tone(2000);
+        for (std::size_t i = 0; i < tone.size(); ++i)
+            tone[i] = static_cast<short>((i % 50) * 600 - 15000);
+        samples.write("tone.wav", wav(tone, 22050));
+        defineAudioStub(env());
         gl.reset(new GlContext(64, 64));
         recorder.reset(new GlRecorder);
         device = gr::EGL_createContext(64, 64, gr::Context::ORIENTATION_0);
@@ -264,12 +323,63 @@ TEST_F(LuaResourcesJvmTest, ScriptRows)
         // Java: the test activity has no openURL, so the launcher answers false
         {"return res.openURL('https://example.invalid/')", "false"},
         {"return res.openURL(7)", "error: Excepted type STRING at stack position 1 but found NUMBER"},
+        // sound without an audio output or input
+        {"return res.getTrackVolume(0)", "0"},
+        {"res.setTrackVolume(0.5, 0) return res.getTrackVolume(0)", "0"},
+        {"return res.playAudio('tone')", "error: Trying to play audio clip but no audio output has been created"},
+        {"res.stopAudio('tone')", "error: Trying to stop audio clip but no audio output has been created"},
+        {"res.stopAllAudio()", "error: Trying to stop all audio clips but no audio output has been created"},
+        {"res.startAudioOutput()", "error: Trying to start audio output but no audio output has been created"},
+        {"res.stopAudioOutput() res.setMasterVolume(0.5) return 'nothing'", "nothing"},
+        {"return out(res.isAudioPlaying(true), res.isAudioPlaying('tone'), res.isAudioPlaying(0))", "false false false"},
+        {"res.createAudio('tone.wav', 'tone')", "error: Trying to create audio but no audio output has been created"},
+        {"res.startAudioInput()", "error: Trying to start audio input but no audio input has been created"},
+        {"res.stopAudioInput() return 'nothing'", "nothing"},
+        // with an output (through the stand-in Java track)
+        {"res.createAudioOutput(1, 16, 22050.9) res.setTrackVolume(0.25, 2.7) return res.getTrackVolume(2)", "0.25"},
+        {"return res.getTrackVolume(0/0)", "1"},
+        {"return res.getTrackVolume(1e10)", "error: Track 2.14748e+09 out of bounds! Range [0-7]"},
+        {"res.createAudio('tone.wav', 'tone', false) return res.playAudio('tone')", "-1"},
+        {"res.startAudioOutput() return res.playAudio('tone')", "0"},
+        {"return out(res.isAudioPlaying(0), res.isAudioPlaying('tone'), res.isAudioPlaying('0'), res.isAudioPlaying(1))",
+         "true true true false"},
+        {"return res.playAudio('nothing')", "-1"},
+        {"return res.playAudio('tone', 0.5, true, 3)", "1"},
+        {"return res.playAudio('tone', 1, false, 9)", "error: Track 9 out of bounds! Range [0-7]"},
+        {"res.stopAudio('tone') return out(res.isAudioPlaying(0), res.isAudioPlaying(1))", "false false"},
+        {"res.stopAudio('nothing') return 'nothing'", "nothing"},
+        {"local id = res.playAudio('tone') res.createAudio('tone.wav', 'tone') return out(id, res.isAudioPlaying(id))",
+         "2 false"},
+        {"res.playAudio('tone') res.stopAllAudio() return res.isAudioPlaying('tone')", "false"},
+        {"res.createAudio('missing.wav', 'x', false)", "error: Failed to open missing.wav"},
+        {"res.createAudioInput(1, 16, 22050) res.startAudioInput() res.stopAudioInput() return 'input'", "input"},
+        {"res.createAudioOutput(3, 16, 22050)", "error: Unsupported count of channels while creating AudioOutput"},
+        {"return res.getTrackVolume(0)", "0"},
     };
     for (const Row& row : rows)
     {
         const std::string got = eval(row.snippet);
         EXPECT_EQ(got, row.expected) << row.snippet;
     }
+}
+
+// The decoded load keeps exactly the bytes the reader delivered.
+TEST_F(LuaResourcesJvmTest, DecodedSoundHoldsTheBytesRead)
+{
+    game::Resources* registry = res->getResources();
+    registry->setPath("");
+    registry->createAudioOutput(audio::AudioConfiguration(1, 16, 22050));
+    audio::AudioClip* decoded = registry->createAudio("tone.wav", "decoded", false);
+    EXPECT_EQ(decoded->dataSize(), 4000);
+    EXPECT_EQ(decoded->sampleRate(), 22050);
+    EXPECT_EQ(registry->getAudioClip("decoded"), decoded);
+    // a header that promises more than the file holds
+    Bytes cut = wav(std::vector<short>(300, 7), 22050);
+    cut.resize(cut.size() - 100);
+    samples.write("cut.wav", cut);
+    EXPECT_EQ(registry->createAudio("cut.wav", "cut", false)->dataSize(), 500);
+    registry->releaseAudio("cut");
+    EXPECT_EQ(registry->getAudioClip("cut"), nullptr);
 }
 
 } // namespace

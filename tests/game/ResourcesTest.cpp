@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace
 {
 
@@ -199,6 +202,42 @@ TEST_F(ResourcesTest, LoadQueue)
     EXPECT_EQ(res.queueSize(), 0);
     res.useFont("q");
     EXPECT_EQ(res.getFontHeight(), 3);
+
+    // sounds are told apart by their clip names, and need the audio output
+    res.queueCreateAudio("a.wav", "click");
+    res.queueCreateAudio("b.wav", "click");
+    res.queueCreateAudio("a.wav", "other");
+    EXPECT_EQ(res.queueSize(), 2);
+    EXPECT_EQ(failure([&] { res.loadQueued(); }), "Trying to create audio but no audio output has been created");
+    EXPECT_EQ(res.queueSize(), 1);
+}
+
+// Without an audio output or input: what fails, what does nothing.
+TEST_F(ResourcesTest, SoundWithoutOutput)
+{
+    EXPECT_EQ(res.getAudioOutput(), nullptr);
+    EXPECT_EQ(res.getMasterVolume(), 0.0f);
+    res.setMasterVolume(0.5f);
+    res.stopAudioOutput();
+    res.stopAudioInput();
+    EXPECT_FALSE(res.isAudioPlaying("x"));
+    EXPECT_FALSE(res.isAudioPlaying(0));
+    const std::pair<std::function<void()>, const char*> cases[] = {
+        {[&] { res.createAudio("a.wav", "a", true); }, "Trying to create audio but no audio output has been created"},
+        {[&] { res.createAudio("a", nullptr, 0, audio::AudioConfiguration(1, 16, 22050)); },
+         "Trying to create audio but no audio output has been created"},
+        {[&] { res.createCompositeAudio("c", lang::Array<lang::Ptr<audio::AudioClip>>()); },
+         "Trying to create audio but no audio output has been created"},
+        {[&] { res.playAudio("a", 1, false, 0); }, "Trying to play audio clip but no audio output has been created"},
+        {[&] { res.stopAudio("a"); }, "Trying to stop audio clip but no audio output has been created"},
+        {[&] { res.stopAllAudio(); }, "Trying to stop all audio clips but no audio output has been created"},
+        {[&] { res.pauseAllAudio(); }, "Trying to pause all audio clips but no audio output has been created"},
+        {[&] { res.resumeAllAudio(); }, "Trying to resume all audio clips but no audio output has been created"},
+        {[&] { res.startAudioOutput(); }, "Trying to start audio output but no audio output has been created"},
+        {[&] { res.startAudioInput(); }, "Trying to start audio input but no audio input has been created"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(failure(c.first), c.second);
 }
 
 } // namespace
