@@ -12,6 +12,9 @@ set(CMAKE_SYSTEM_PROCESSOR arm)
 set(CMAKE_C_COMPILER arm-linux-gnueabi-gcc)
 set(CMAKE_CXX_COMPILER arm-linux-gnueabi-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE arm-linux-gnueabi)
+# Debian armel's baseline, said outright: ARMv5TE code, floats in software.
+set(CMAKE_C_FLAGS_INIT "-march=armv5te -mfloat-abi=soft")
+set(CMAKE_CXX_FLAGS_INIT "-march=armv5te -mfloat-abi=soft")
 
 get_filename_component(_orbalune_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 set(ORBALUNE_ARMEL_SYSROOT "${_orbalune_root}/.deps/armel" CACHE PATH "Unpacked armel packages")

@@ -5,6 +5,7 @@
 // machine's own build wrote (see CMakeLists.txt).
 //
 //   orbalune_determinism                     writes the table to stdout
+//   orbalune_determinism --write FILE        writes it to FILE
 //   orbalune_determinism --compare FILE      compares with FILE, exit 1 on a
 //                                            difference
 //
@@ -38,6 +39,7 @@
 #include "lang/Huffman16.h"
 #include "lang/Math.h"
 #include "lang/String.h"
+#include "lang/Throwable.h"
 #include "lua/LuaState.h"
 #include "lua/LuaTable.h"
 #include "math/RandomUtil.h"
@@ -342,6 +344,53 @@ void writeTableText(Table& t)
                        static_cast<std::size_t>(nanOut.array().size())));
 }
 
+// --- numbers in scripts --------------------------------------------------------
+
+// Where the interpreter and the engine's script functions turn a number into
+// an integer: string.format's %d, the integer arguments of the string and
+// math functions, table keys and the seed of the random sequence.
+void writeScriptNumbers(Table& t)
+{
+    t.section("script numbers converted to integers");
+    lua::LuaState state;
+    const char* chunk =
+        "local values = { 0, -0, 0.5, -0.5, 3.7, -3.7, 255, 256 + 65, 2^31 - 128, 2^31, -2^31, -2^31 - 256,\n"
+        "                 2^32 + 65, 3e9, -3e9, 1e10, -1e10, 2^62, -2^62, 1e20, -1e20, 1/0, -1/0, 0/0 }\n"
+        "local lines = {}\n"
+        "local function try(f, ...)\n"
+        "  local ok, r = pcall(f, ...)\n"
+        "  if ok then return type(r) == 'string' and string.format('%q', r) or tostring(r) end\n"
+        "  return 'error: ' .. tostring(r)\n"
+        "end\n"
+        "for i, v in ipairs(values) do\n"
+        "  local cells = { tostring(v) }\n"
+        "  -- %d of a number beyond 64 bits is left to the C library's cast\n"
+        "  if v == v and v > -2^63 and v < 2^63 then\n"
+        "    cells[#cells + 1] = string.format('%d %5.2d', v, v)\n"
+        "  end\n"
+        "  cells[#cells + 1] = try(string.sub, 'abcdef', v)\n"
+        "  cells[#cells + 1] = try(string.sub, 'abcdef', 2, v)\n"
+        "  cells[#cells + 1] = try(string.byte, 'abcdef', v)\n"
+        "  cells[#cells + 1] = try(string.char, v)\n"
+        "  if v > -4 and v < 4 then\n"
+        "    cells[#cells + 1] = try(string.rep, 'ab', v)\n"
+        "  end\n"
+        "  cells[#cells + 1] = try(function (n) math.randomseed(1) return math.random(n) end, v)\n"
+        "  cells[#cells + 1] = try(function (n) math.randomseed(1) return math.random(-5, n) end, v)\n"
+        "  cells[#cells + 1] = try(function (n) math.randomseed(n) return math.random() end, v)\n"
+        "  -- (a position below the list moves every slot down to it, one by one)\n"
+        "  if v >= 1 and v < 2^31 then\n"
+        "    cells[#cells + 1] = try(function (n) local l = { 'a', 'b', 'c' } table.insert(l, n, 'x')\n"
+        "                                          return table.concat(l, ',') end, v)\n"
+        "  end\n"
+        "  cells[#cells + 1] = try(function (n) local l = { 10, 20, 30 } l[n] = 1 return #l end, v)\n"
+        "  lines[#lines + 1] = table.concat(cells, ' | ')\n"
+        "end\n"
+        "out = table.concat(lines, '\\n')\n";
+    state.compile(chunk, static_cast<int>(std::strlen(chunk)), "numbers", nullptr);
+    t.text(state.globals()->getString("out").c_str());
+}
+
 // --- half floats -------------------------------------------------------------
 
 void writeHalf(Table& t)
@@ -467,6 +516,7 @@ std::string table()
     writeHuffman(t);
     writeAes(t);
     writeTableText(t);
+    writeScriptNumbers(t);
     writeHalf(t);
     writeBox2D(t);
     return t.str();
@@ -554,24 +604,52 @@ int compare(const std::string& mine, const char* referencePath, double box2dBoun
 int main(int argc, char** argv)
 {
     const char* reference = nullptr;
+    const char* output = nullptr;
     double bound = 0.0;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--compare") == 0 && i + 1 < argc)
             reference = argv[++i];
+        else if (std::strcmp(argv[i], "--write") == 0 && i + 1 < argc)
+            output = argv[++i];
         else if (std::strcmp(argv[i], "--box2d-bound") == 0 && i + 1 < argc)
             bound = std::strtod(argv[++i], nullptr);
         else
         {
-            std::fprintf(stderr, "usage: %s [--compare FILE [--box2d-bound B]]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--write FILE] [--compare FILE [--box2d-bound B]]\n", argv[0]);
             return 2;
         }
     }
-    const std::string mine = table();
-    if (!reference)
+    std::string mine;
+    try
+    {
+        mine = table();
+    }
+    catch (const lang::Throwable& e)
+    {
+        std::fprintf(stderr, "the table could not be made: %s\n", e.getMessage().format().c_str());
+        return 2;
+    }
+    if (output)
+    {
+        // Written whole under another name first, so that a failed run
+        // leaves no table behind that a later build would take as current.
+        const std::string part = std::string(output) + ".part";
+        std::FILE* f = std::fopen(part.c_str(), "wb");
+        const bool ok = f && std::fwrite(mine.data(), 1, mine.size(), f) == mine.size();
+        if (!(f && std::fclose(f) == 0 && ok) || std::rename(part.c_str(), output) != 0)
+        {
+            std::fprintf(stderr, "cannot write %s\n", output);
+            std::remove(part.c_str());
+            return 2;
+        }
+    }
+    if (reference)
+        return compare(mine, reference, bound);
+    if (!output)
     {
         std::fwrite(mine.data(), 1, mine.size(), stdout);
         return std::ferror(stdout) ? 1 : 0;
     }
-    return compare(mine, reference, bound);
+    return 0;
 }
