@@ -33,6 +33,21 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+# The machine's package sources as entries of one type (deb or deb-src) in a
+# private apt folder: the system's apt configuration is read, never changed.
+private_apt_sources() { # folder, type
+  local dir=$1 type=$2 f
+  : > "$dir/sources.list"
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    sed -n -E "s/^[[:space:]]*deb([[:space:]])/$type\1/p" "$f" >> "$dir/sources.list"
+  done
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    sed -E "s/^Types:.*\$/Types: $type/" "$f" > "$dir/sources.list.d/$(basename "$f")"
+  done
+}
+
 # The dependency sources: package name, version prefix we build against.
 sources=(
   "lua5.1 5.1.5"
@@ -53,18 +68,7 @@ if [ "$need_fetch" -eq 1 ]; then
   apt_dir="$deps/apt"
   rm -rf "$apt_dir"
   mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-  : > "$apt_dir/sources.list"
-  if [ -f /etc/apt/sources.list ]; then
-    sed -n -E 's/^[[:space:]]*deb([[:space:]])/deb-src\1/p' /etc/apt/sources.list >> "$apt_dir/sources.list"
-  fi
-  for f in /etc/apt/sources.list.d/*.list; do
-    [ -f "$f" ] || continue
-    sed -n -E 's/^[[:space:]]*deb([[:space:]])/deb-src\1/p' "$f" >> "$apt_dir/sources.list"
-  done
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    sed -E 's/^Types:.*$/Types: deb-src/' "$f" > "$apt_dir/sources.list.d/$(basename "$f")"
-  done
+  private_apt_sources "$apt_dir" deb-src
   apt_opts=(
     -o "APT::Sandbox::User=$(id -un)"
     -o "Dir::Etc::SourceList=$apt_dir/sources.list"
@@ -117,18 +121,7 @@ if [ "$(cat "$armel_root/.unpacked" 2>/dev/null)" != "$armel_stamp" ]; then
   rm -rf "$apt_dir"
   mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/debs"
   : > "$apt_dir/status"
-  : > "$apt_dir/sources.list"
-  if [ -f /etc/apt/sources.list ]; then
-    grep -E '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list >> "$apt_dir/sources.list" || true
-  fi
-  for f in /etc/apt/sources.list.d/*.list; do
-    [ -f "$f" ] || continue
-    grep -E '^[[:space:]]*deb[[:space:]]' "$f" >> "$apt_dir/sources.list" || true
-  done
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    sed -E 's/^Types:.*$/Types: deb/' "$f" > "$apt_dir/sources.list.d/$(basename "$f")"
-  done
+  private_apt_sources "$apt_dir" deb
   armel_opts=(
     -o "APT::Sandbox::User=$(id -un)"
     -o "APT::Architecture=armel" -o "APT::Architectures=armel"
