@@ -112,6 +112,7 @@ armel_packages=(
   zlib1g zlib1g-dev libpng16-16 libpng-dev
   libmpg123-0 libout123-0 libsyn123-0 libmpg123-dev libminizip1 libminizip-dev
   libglvnd0 libegl1 libegl-dev libgles1 libgles2 libgles-dev libgl-dev libx11-dev x11proto-dev
+  libfreetype6 libfreetype-dev libbrotli1 libbrotli-dev
   libgtest-dev libgmock-dev libbenchmark1debian libbenchmark-dev
   openjdk-17-jre-headless openjdk-17-jre
 )
