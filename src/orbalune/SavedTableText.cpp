@@ -1,0 +1,56 @@
+#include "orbalune/SavedTableText.h"
+
+#include "io/ByteArrayInputStream.h"
+#include "lauxlib.h"
+#include "lua.h"
+#include "lua/LuaState.h"
+
+namespace orbalune
+{
+
+namespace
+{
+
+// The hook fires every HOOK_STEP instructions; the run fails after the budget.
+const int HOOK_STEP = 10000;
+int s_hookCalls = 0;
+
+void budgetHook(lua_State* state, lua_Debug*)
+{
+    if (++s_hookCalls * HOOK_STEP >= SavedTableText::INSTRUCTION_BUDGET)
+        luaL_error(state, "saved table text runs too long");
+}
+
+/** Installs the budget for one run and removes it again. */
+class Budget
+{
+public:
+    explicit Budget(lua_State* state) :
+        m_state(state)
+    {
+        s_hookCalls = 0;
+        lua_sethook(m_state, budgetHook, LUA_MASKCOUNT, HOOK_STEP);
+    }
+
+    ~Budget()
+    {
+        lua_sethook(m_state, nullptr, 0, 0);
+    }
+
+    Budget(const Budget&) = delete;
+    Budget& operator=(const Budget&) = delete;
+
+private:
+    lua_State* m_state;
+};
+
+} // namespace
+
+void SavedTableText::run(lua::LuaTable& into, const lang::Array<unsigned char>& text)
+{
+    io::ByteArrayInputStream in(text.data(), text.size());
+    Budget budget(into.getLuaState()->getState());
+    into.read(&in);
+}
+
+} // orbalune

@@ -1,0 +1,29 @@
+#ifndef ORBALUNE_SAVEDTABLETEXT_H
+#define ORBALUNE_SAVEDTABLETEXT_H
+
+#include "lang/Array.h"
+#include "lua/LuaTable.h"
+
+namespace orbalune
+{
+
+/**
+ * Runs the text of a saved table into a table (the text's global
+ * assignments land in it). A saved file comes from outside the program, so
+ * the run has a budget of script instructions: text that loops for ever
+ * fails like text that does not compile, with lua::LuaException.
+ */
+class SavedTableText
+{
+public:
+    /** Instructions a saved table's text may run. */
+    static const int INSTRUCTION_BUDGET = 20000000;
+
+    static void run(lua::LuaTable& into, const lang::Array<unsigned char>& text);
+
+    SavedTableText() = delete;
+};
+
+} // orbalune
+
+#endif // ORBALUNE_SAVEDTABLETEXT_H
