@@ -1,8 +1,10 @@
 #include "orbalune/SavedTableText.h"
 
+#include "io/AESUtil.h"
 #include "io/ByteArrayInputStream.h"
 #include "lauxlib.h"
 #include "lua.h"
+#include "lua/LuaException.h"
 #include "lua/LuaState.h"
 
 namespace orbalune
@@ -51,6 +53,25 @@ void SavedTableText::run(lua::LuaTable& into, const lang::Array<unsigned char>& 
     io::ByteArrayInputStream in(text.data(), text.size());
     Budget budget(into.getLuaState()->getState());
     into.read(&in);
+}
+
+void SavedTableText::read(lua::LuaTable& into, const lang::Array<unsigned char>& stored,
+                          const lang::Array<unsigned char>& key)
+{
+    lang::Array<unsigned char> plain;
+    if (lang::AESUtil(lang::AESUtil::KEYLENGTH_256).decrypt(key, stored, plain))
+    {
+        try
+        {
+            run(into, plain);
+            return;
+        }
+        catch (const lua::LuaException&)
+        {
+            // Not a sealed table after all: the stored bytes may be plain text.
+        }
+    }
+    run(into, stored);
 }
 
 } // orbalune

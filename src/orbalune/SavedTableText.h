@@ -21,6 +21,15 @@ public:
 
     static void run(lua::LuaTable& into, const lang::Array<unsigned char>& text);
 
+    /**
+     * A saved file's bytes into the table: decrypted with the key when they
+     * decrypt (a positive multiple of 16 bytes) and that text runs, else run
+     * as plain text. Throws lua::LuaException when the plain text fails;
+     * the table keeps what ran before the failure.
+     */
+    static void read(lua::LuaTable& into, const lang::Array<unsigned char>& stored,
+                     const lang::Array<unsigned char>& key);
+
     SavedTableText() = delete;
 };
 
