@@ -709,3 +709,17 @@ TEST_F(GameStart, NoKeyInAnythingPrinted)
     EXPECT_EQ(everything.find(gametest::FREE_KEY), std::string::npos);
     EXPECT_EQ(everything.find(gametest::PREMIUM_KEY), std::string::npos);
 }
+
+TEST_F(GameStart, TheAdBridgeIsHandedToTheHost)
+{
+    start();
+    trace().clear();
+    run("requestAd('banner-1') showAdvertisement() hideAdvertisement() requestAndShowVideo('video-2')\n"
+        "logFlurryEventWithParam('level', 'number', '3')");
+    EXPECT_EQ(gametest::joined(trace()),
+              gametest::joined({"ad requestAd banner-1", "ad show ", "ad hide ", "ad requestAndShowVideo video-2",
+                                "event level"}));
+    EXPECT_TRUE(host().getBoolean("adRequested"));
+    ASSERT_FALSE(seams.events.empty());
+    EXPECT_EQ(seams.events.back().parameter("number"), "3");
+}
