@@ -9,6 +9,11 @@ namespace gr
 class Context;
 }
 
+namespace game
+{
+class Resources;
+}
+
 namespace lua
 {
 class LuaState;
@@ -79,6 +84,9 @@ public:
     virtual void loadLocale(const lang::String& setKey, const lang::String& code) = 0;
     /** The locale of later text look-ups. */
     virtual void useLocale(const lang::String& code) = 0;
+
+    /** The 2D resource registry for the game's own drawing and sound; null in a build without it. */
+    virtual game::Resources* getResources();
 };
 
 } // orbalune
