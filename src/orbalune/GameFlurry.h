@@ -1,0 +1,56 @@
+#ifndef ORBALUNE_GAMEFLURRY_H
+#define ORBALUNE_GAMEFLURRY_H
+
+#include "lang/Hash.h"
+#include "lang/Hashtable.h"
+#include "lang/String.h"
+
+namespace orbalune
+{
+
+/**
+ * The analytics bridge: one session at a time and events with text
+ * parameters. A repeated start or end is ignored; events go out whether or
+ * not a session is open.
+ *
+ * This build sends nothing to an analytics service yet: the operations keep
+ * the session flag and hand what they would send to the installed observer
+ * (tests watch through it). Nothing here prints or keeps the application
+ * key.
+ *
+ * Renderer thread only.
+ */
+class GameFlurry
+{
+public:
+    typedef lang::Hashtable<lang::String, lang::String, lang::Hash<lang::String> > Parameters;
+
+    /** Sees what the bridge would send. */
+    class Observer
+    {
+    public:
+        virtual ~Observer();
+        virtual void sessionStarted(const char* key) = 0;
+        virtual void sessionEnded() = 0;
+        virtual void eventLogged(const lang::String& event, const Parameters& parameters) = 0;
+    };
+
+    /** Opens the session with the application key, unless one is open. */
+    static void startSession(const char* key);
+    /** Closes the session when one is open. */
+    static void endSession();
+    static bool isSessionStarted();
+
+    static void logEvent(const lang::String& event, const Parameters& parameters);
+    static void logEvent(const lang::String& event);
+    static void logEvent(const lang::String& event, const lang::String& key, const lang::String& value);
+
+    /** Installs the observer (not owned; null removes it). */
+    static void setObserver(Observer* observer);
+
+    GameFlurry() = delete;
+};
+
+} // orbalune
+
+#endif // ORBALUNE_GAMEFLURRY_H

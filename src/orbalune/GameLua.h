@@ -1,0 +1,413 @@
+#ifndef ORBALUNE_GAMELUA_H
+#define ORBALUNE_GAMELUA_H
+
+#include "box2d/box2d.h"
+#include "io/ByteArrayInputStream.h"
+#include "lang/Array.h"
+#include "lang/Hash.h"
+#include "lang/Hashtable.h"
+#include "lang/Mutex.h"
+#include "lang/Ptr.h"
+#include "lang/String.h"
+#include "lang/Thread.h"
+#include "orbalune/ResourcePort.h"
+#include "lua/LuaObject.h"
+#include "lua/LuaTable.h"
+#include "math/float2.h"
+#include "math/float3.h"
+#include "pf/Commerce.h"
+#include "pf/CommerceListener.h"
+#include "pf/LocalNotifications.h"
+#include "pf/LocalNotificationsListener.h"
+#include "pf/VideoPlayer.h"
+#include "pf/VideoPlayerObserver.h"
+#include "pf/WebViewLuaInterface.h"
+
+namespace framework
+{
+class App;
+}
+
+namespace gr
+{
+class Context;
+}
+
+namespace io
+{
+class InputStream;
+class ZipEntryInputStream;
+}
+
+namespace orbalune
+{
+
+class Admob;
+class MaskedImage;
+class Particles;
+
+/**
+ * The script host: the one native object the game scripts live in. Its
+ * script table is the game logic's global environment: the native
+ * functions registered there, the tables the host fills ("keyPressed",
+ * "settings", "objects", ...), the scripts' own values, "_G" (the real
+ * globals) and "this". No metatable is set on it.
+ *
+ * The host owns the physics world (gravity (0, 20), sleeping allowed, the
+ * host as contact listener and filter), the game objects and joints, the
+ * theme layers, the trajectories, the particle effects, the masked image,
+ * the web view module, the platform services, the pending level and the
+ * two cipher keys (read from the build's settings at construction).
+ *
+ * Native functions bound for the scripts are typed (arguments converted
+ * strictly by their declared types: a wrong type is a script error) or raw
+ * (they read their own arguments); scripts call both as plain functions.
+ * The script-facing side of the raw ones lives in GameLuaScript.cpp, apart
+ * from the logic they call.
+ *
+ * Renderer thread only; the level download worker touches only the
+ * pending-level record, under its mutex.
+ */
+class GameLua :
+    public lua::LuaObject,
+    public b2ContactListener,
+    public b2ContactFilter,
+    public pf::VideoPlayerObserver,
+    public pf::CommerceListener,
+    public pf::LocalNotificationsListener
+{
+public:
+    /** The level waiting to be built, shared with the download worker (guarded by levelMutex). */
+    struct LevelLoadData
+    {
+        int status = 0;
+        lang::String url;
+        lang::String date;
+        lang::String today;
+        float timeToNext = 0.0f;
+        int error = 0;
+        lang::String errorMsg;
+        lang::String uid;
+        lang::String levelText;
+    };
+
+    /** One game object, kept under its unique name (its fixture's user data). */
+    struct RenderObjectData
+    {
+        lang::String name;
+        lang::String sprite;
+        b2Body* body = nullptr;
+        lua::LuaTable table;
+    };
+
+    /** One joint between two objects. */
+    struct jointData
+    {
+        lang::String name;
+        b2Joint* joint = nullptr;
+        int kind = 0;
+    };
+
+    /** One theme layer of sprites drawn behind or in front of the world. */
+    struct ThemeLayerData
+    {
+        lang::String name;
+        float parallax = 1.0f;
+    };
+
+    /** A point of a shot trail in world pixels; puff marks a puff of smoke. */
+    struct TrajectoryPoint
+    {
+        math::float3 point;
+        bool puff = false;
+    };
+
+    typedef lang::Hashtable<lang::String, RenderObjectData*, lang::Hash<lang::String> > ObjectTable;
+
+    /** Called once, by the application's constructor, after the interpreter and the resources. */
+    GameLua(framework::App* app, ResourcePort* resources, lua::LuaState* state, gr::Context* device);
+
+    /**
+     * Calls the script function "calculatePlaytime", saves "settings" to
+     * "settings.lua" (encrypted) and releases everything the host owns.
+     * Never throws: a missing or failing "calculatePlaytime" and a failing
+     * save are printed, and the settings are saved anyway.
+     */
+    ~GameLua() override;
+
+    // Reference counting of lang::Object (LuaTable's own release is its table reference).
+    using lang::Object::addReference;
+    using lang::Object::release;
+
+    GameLua(const GameLua&) = delete;
+    GameLua& operator=(const GameLua&) = delete;
+
+    /**
+     * Calls the script function "createStartUpAssets", then limits the
+     * clips per mixer track of the audio output the scripts made: 16, 4, 6,
+     * 3 and 3 on tracks 0 to 4 (skipped when there is no output).
+     */
+    void createAssets();
+
+    /** One frame of the host (the scripts' "update" with the frame time twice). */
+    void update(float dt);
+
+    /** "gameResumed" or "gamePaused" once the game logic is loaded; otherwise nothing. */
+    void activate(bool active);
+
+    /** The background colour the application clears to (0xAARRGGBB). */
+    unsigned getBGColor() const                 {return m_bgColor;}
+
+    /** Stores the ad bridge (not owned). */
+    void prepareAdMob(Admob* admob);
+
+    // Script files and saved tables.
+    /** Compiles and runs the game logic (full file name); then "updateValues". */
+    void compile(const lang::String& name);
+    /** A shipped script into a new table stored under tableName, or into the host's table. */
+    void loadLuaFile(const lang::String& fileName, const lang::String& tableName);
+    /** A shipped script run into a new script object stored as target[key]. */
+    void loadFileToObject(const lang::String& fileName, lua::LuaTable& target, const lang::String& key);
+    /** A saved table from the application data folder; empty when missing or unreadable. */
+    lua::LuaTable loadPersistentFile(const lang::String& fileName);
+
+    /** True once the game logic compiled and "updateValues" ran. */
+    bool isGameLogicLoaded() const              {return m_gameLogicLoaded;}
+
+    // Reports of the ad bridge.
+    void requestAdCallback(bool success);
+    void hidingFinished();
+    void fullScreenAdDisappeared(bool wasAd);
+    void setVideoReady(bool ready);
+    void startAdTimer();
+
+    // Listener operations of the bases.
+    void paymentFinished(const lang::String& product, pf::CommerceListener::PaymentStatus status,
+                         pf::Commerce::CommerceError error) override;
+    void initFinished(pf::CommerceListener::PaymentProviderStatus status) override;
+    void notificationReceived(const lang::String& text) override;
+    void videoPlayEnded() override;
+    void BeginContact(b2Contact* contact) override;
+    void EndContact(b2Contact* contact) override;
+    void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
+    bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override;
+    virtual bool RayCollide(void* userData, b2Fixture* fixture);
+
+    b2World* world() const                      {return m_world;}
+    lua::LuaTable& keyPressed()                 {return m_keyPressed;}
+    lua::LuaTable& keyReleased()                {return m_keyReleased;}
+    lua::LuaTable& keyHold()                    {return m_keyHold;}
+    lua::LuaTable& cursor()                     {return m_cursor;}
+    const lang::Array<unsigned char>& getContentKey() const {return contentKey;}
+
+    // The native functions of the scripts, by concern.
+    // The host itself
+    void requestExit();
+    void print(const lang::String&);
+    void initLocales();
+    void printGlobals();
+
+    // Physics objects and camera (placeholders until the physics objects land)
+    void enableSmoothZooming(bool);
+    void createBoxLua(const lang::String&, const lang::String&, float, float, float, float, float, float, float, bool, bool, float);
+    void createCircleLua(const lang::String&, const lang::String&, float, float, float, float, float, float, bool, float);
+    void createPolygonLua(const lang::String&, const lang::String&, float, float, float, float, float, float, float, bool, bool, float);
+    void clearVertices();
+    void addVertex(float, float);
+    void applyImpulse(const lang::String&, float, float, float, float);
+    void applyForce(const lang::String&, float, float, float, float);
+    void setPosition(const lang::String&, float, float);
+    void setRotation(const lang::String&, float);
+    void setVelocity(const lang::String&, float, float);
+    void setAngularVelocity(const lang::String&, float);
+    void setPhysicsSimulationScale(float);
+    void setPhysicsEnabled(bool);
+    bool isPhysicsEnabled();
+    void setTopLeft(float, float);
+    void setMaxWorldScale(float);
+    void removeObject(const lang::String&);
+    void setEditing(bool);
+    void setWorldScale(float);
+    void setSprite(const lang::String&, const lang::String&);
+    void setMaterial(const lang::String&, const lang::String&);
+    void setTexture(const lang::String&, const lang::String&);
+    void setSleeping(const lang::String&, bool);
+    void setObjectParameter(const lang::String&, float, float);
+    void setLevelLimits(float, float, float, float);
+    void setWorldGravity(float, float);
+    float getAngle(const lang::String&);
+    int getWorldPoint(lua::LuaState* state);
+    int getLocalPoint(lua::LuaState* state);
+    void setMaxTranslation(float);
+
+    // Joints (placeholders until the joints land)
+    int createJointLua(lua::LuaState* state);
+    int setJointParameters(lua::LuaState* state);
+    void checkJointLimits(const lang::String&);
+    void destroyJointLua(const lang::String&);
+
+    // Script files and saved tables (GameLuaFiles.cpp)
+    int loadLuaFileToObject(lua::LuaState* state);
+    void saveLuaFile(const lang::String&, const lang::String&, bool);
+    void createDirectory(const lang::String&);
+    bool checkDirectory(const lang::String&);
+    bool checkForLuaFile(const lang::String&);
+
+    // Level loading (placeholders until the level loading lands)
+    void loadLevel(const lang::String&);
+    void loadLevelFile(const lang::String&, const lang::String&);
+    int getLoadStatus(lua::LuaState* state);
+
+    // Level text and editor files (placeholders)
+    void loadLevelEditor(const lang::String&);
+    void saveLevel(const lang::String&);
+
+    // Drawing of the game world (placeholders until the drawing lands)
+    void setBGColor(float, float, float);
+    void drawRect(float, float, float, float, float, float, float, float, bool);
+    void drawRectLines(float, float, float, float, float, float, float, float, float);
+    void drawTexturedRect(const lang::String&, float, float, float, float, bool);
+    int setRenderState(lua::LuaState* state);
+    void drawGame();
+    void drawLine2D(float, float, float, float, float, float, float, float, float);
+    void clipText(const lang::String&, const lang::String&, float);
+    void startNewTrajectory();
+    void addToTrajectory(float, float, float);
+    void addPuffToTrajectory(float, float, float);
+    void drawParticles();
+    void clearParticles();
+
+    // Themes (placeholders until the themes land)
+    void drawForegroundNative();
+    void createThemeSprite(const lang::String&, const lang::String&, float, float, float, float, float, float, float);
+    void removeThemeSprite(const lang::String&, float);
+    void modifyThemeSprite(const lang::String&, float, float, float, float, float, float);
+    void updateThemeSprite(float);
+    void drawBackground();
+    void drawLayer(float);
+    void setTheme(const lang::String&);
+
+    // Service bridges (GameLuaBridges.cpp; partly placeholders)
+    void captureMouse(bool);
+    bool isMouseCaptured();
+    void setFullScreenMode(bool);
+    void setResolution(float, float);
+    bool isInFullScreenMode();
+    void setIsMultitouchMouseWheelSimulationEnabled(bool);
+    bool doesMouseClickSetsTouchCount();
+    lang::String getDeviceID();
+    void requestLatestVersionNumber();
+    void checkForUpdates();
+    void callVersionUpdater();
+    void goToTaskSwitcherLua();
+    void setGameOn(bool);
+    void postHighscore(const lang::String&, float, bool);
+    void unlockAchievement(const lang::String&, const lang::String&);
+    void showAlertBox(const lang::String&, const lang::String&);
+    void initGameCenter();
+    void getLeaderboardScoresForPlayers();
+    void getLeaderboardScoresForRange(const lang::String&, float, float);
+    void showLeaderboards();
+    void showAchievements();
+    void showAdvertisement();
+    void hideAdvertisement();
+    void showVideoAdvertisement();
+    void requestVideoAd(const lang::String&);
+    void requestAndShowVideo(const lang::String&);
+    void requestAd(const lang::String&);
+    void enableiAds();
+    void disableiAds();
+    void requestInterstitial();
+    void showInterstitial();
+    bool addNotificationAfter(const lang::String&, float, const lang::String&);
+    bool removeNotification(const lang::String&);
+    void removeAllNotifications();
+    void setNotificationCallback(const lang::String&);
+    void logFlurryEvent(const lang::String&);
+    void logFlurryEventWithParam(const lang::String&, const lang::String&, const lang::String&);
+    void logFlurryEventWithParams(const lang::String&, const lang::String&);
+    void playVideo(const lang::String&);
+
+private:
+    /** Registers the native functions of the scripts (GameLuaRegistry.cpp). */
+    void registerScriptFunctions();
+
+    /** A shipped content file: decrypted with the content key, entry 0 of its archive. */
+    lang::Ptr<io::ZipEntryInputStream> openContentEntry(const lang::String& fullName, lang::String* streamName);
+
+    /** The table's text, encrypted or plain, into the named file (atomically). */
+    void writeTable(const lang::String& fileName, const lua::LuaTable& table, bool encrypted);
+
+    /** "calculatePlaytime" and the settings save of the destructor, each caught and printed. */
+    void saveOnShutdown();
+
+    /** Calls the script function under name in the host's table; a missing one is a LuaException. */
+    void callScript(const char* name);
+
+public:
+    /** Guards the pending level (the download worker takes it for the record only). */
+    lang::Mutex levelMutex;
+
+private:
+    LevelLoadData m_levelLoadData;
+    bool m_checkUpdate;
+    bool m_updateAvailable;
+    bool m_updateAvailableValue;
+    lang::String m_spareText1;
+    lang::String m_spareText2;
+    gr::Context* m_device;
+    framework::App* m_app;
+    // Held, so that "res" stays usable by the scripts the destructor runs
+    // ("calculatePlaytime") even after the application let go of it.
+    lang::Ptr<ResourcePort> m_resources;
+    io::ByteArrayInputStream m_spareStream;
+    Particles* m_particles;
+    lua::LuaTable m_keyPressed;
+    lua::LuaTable m_keyReleased;
+    lua::LuaTable m_keyHold;
+    lua::LuaTable m_cursor;
+    lua::LuaTable m_multitouchSweep;
+    lua::LuaTable m_multitouchZoom;
+    unsigned m_bgColor;
+    int m_historyIndex;
+    unsigned m_themeColor;
+    unsigned m_groundColor;
+    lang::Array<ThemeLayerData> m_backgroundLayers;
+    lang::Array<ThemeLayerData> m_foregroundLayers;
+    lang::Array<math::float2> m_vertices;
+    int m_rollingSoundIds[4];
+    b2World* m_world;
+    ObjectTable m_objects;
+    lang::Array<jointData> m_joints;
+    lang::Array<jointData> m_timedJoints;
+    lua::LuaTable m_objectsTable;
+    lua::LuaTable m_clippedText;
+    float m_physicsSimulationScale;
+    bool m_physicsEnabled;
+    bool m_levelLoading;
+    bool m_editing;
+    bool m_gameLogicLoaded;
+    float m_topLeftX;
+    float m_topLeftY;
+    float m_accumulator;
+    float m_worldScale;
+    float m_minWorldScale;
+    lang::Array<lang::Array<TrajectoryPoint> > m_trajectories;
+    lang::Ptr<MaskedImage> m_maskedImage;
+    int m_levelLeft;
+    int m_levelRight;
+    lang::Array<unsigned char> saveKey;
+    lang::Array<unsigned char> contentKey;
+    Admob* m_admob;
+    lang::Ptr<lang::Object> m_serviceSlot;
+    lang::String m_serviceText;
+    lang::Ptr<pf::LocalNotifications> m_localNotifications;
+    lang::String m_notificationCallback;
+    lang::Ptr<pf::VideoPlayer> m_videoPlayer;
+    lua::WebViewLuaInterface m_webView;
+    lang::Ptr<lang::Thread> m_updateCheckWorker;
+};
+
+} // orbalune
+
+#endif // ORBALUNE_GAMELUA_H

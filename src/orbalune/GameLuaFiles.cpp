@@ -1,0 +1,225 @@
+// Script files and saved tables: the game logic and the shipped scripts
+// (AES-256 under the content key over a 7z archive whose entry 0 is the
+// script text), and the saved tables of the application data folder
+// (AES-256 under the save key over the table's text; plain text is read
+// too).
+#include "orbalune/GameLua.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "framework/App.h"
+#include "io/AESUtil.h"
+#include "io/AppDataInputStream.h"
+#include "io/AppDataOutputStream.h"
+#include "io/ByteArrayInputStream.h"
+#include "io/ByteArrayOutputStream.h"
+#include "io/FileInputStream.h"
+#include "io/IOException.h"
+#include "io/ZipEntryInputStream.h"
+#include "io/ZipFileInputStream.h"
+#include "lang/Debug.h"
+#include "lang/Exception.h"
+#include "lang/Format.h"
+#include "lang/throwError.h"
+#include "lua/LuaException.h"
+#include "lua/LuaState.h"
+#include "orbalune/GameFlurry.h"
+#include "orbalune/SavedTableText.h"
+
+namespace orbalune
+{
+
+namespace
+{
+
+/**
+ * Writes the bytes to path through path + ".tmp", forced to storage, and
+ * renames it over path only when all of it was written: a failed save
+ * leaves the previous file as it was. Throws io::IOException.
+ */
+void writeFileAtomically(const lang::String& path, const lang::Array<unsigned char>& bytes)
+{
+    const lang::String temporary = path + ".tmp";
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        lang::throwError(io::IOException(lang::Format("Failed to open {0} for writing", path)));
+    bool ok = true;
+    int done = 0;
+    while (ok && done < bytes.size())
+    {
+        ssize_t n = ::write(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
+        if (n > 0)
+            done += static_cast<int>(n);
+        else if (!(n < 0 && errno == EINTR))
+            ok = false;
+    }
+    if (ok)
+        ok = ::fsync(fd) == 0;
+    if (::close(fd) != 0)
+        ok = false;
+    if (ok)
+        ok = std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok)
+    {
+        std::remove(temporary.c_str());
+        lang::throwError(io::IOException(lang::Format("Failed to write {1} bytes to {0}", path, bytes.size())));
+    }
+}
+
+} // namespace
+
+lang::Ptr<io::ZipEntryInputStream> GameLua::openContentEntry(const lang::String& fullName, lang::String* streamName)
+{
+    io::FileInputStream file(fullName);
+    lang::Array<unsigned char> sealed(file.available());
+    int got = sealed.size() > 0 ? file.read(sealed.data(), sealed.size()) : 0;
+    sealed.resize(got);
+    if (streamName != nullptr)
+        *streamName = file.toString();
+
+    // A failed decryption leaves no plaintext, which the archive reader refuses.
+    lang::Array<unsigned char> plain;
+    lang::AESUtil(lang::AESUtil::KEYLENGTH_256).decrypt(contentKey, sealed, plain);
+
+    io::ByteArrayInputStream archiveBytes(plain.data(), plain.size());
+    io::ZipFileInputStream archive(archiveBytes, io::ZipFileInputStream::FILEFORMAT_7ZIP);
+    return lang::Ptr<io::ZipEntryInputStream>(archive.getEntryStream(0));
+}
+
+void GameLua::compile(const lang::String& name)
+{
+    try
+    {
+        lang::String streamName;
+        lang::Ptr<io::ZipEntryInputStream> entry = openContentEntry(name, &streamName);
+        getLuaState()->compile(entry.ptr(), entry->available(), streamName, this);
+        callScript("updateValues");
+        m_gameLogicLoaded = true;
+    }
+    catch (const lang::Exception& e)
+    {
+        e.showExceptionDialog();
+        GameFlurry::logEvent("Loading gamelogic failed", "Reason", e.getMessage().format());
+    }
+}
+
+void GameLua::loadLuaFile(const lang::String& fileName, const lang::String& tableName)
+{
+    try
+    {
+        lang::Ptr<io::ZipEntryInputStream> entry = openContentEntry(m_app->path(fileName), nullptr);
+        if (tableName.length() == 0)
+        {
+            read(entry.ptr());
+        }
+        else
+        {
+            lua::LuaTable table(getLuaState());
+            table.read(entry.ptr());
+            setTable(tableName, table);
+        }
+    }
+    catch (const lua::LuaException& e)
+    {
+        GameFlurry::Parameters parameters;
+        parameters["Filename"] = fileName;
+        parameters["Reason"] = e.getMessage().format();
+        GameFlurry::logEvent("Load failed", parameters);
+        lang::Debug::printf("Unable to compile lua file %s\n", fileName.c_str());
+    }
+    catch (const lang::Exception& e)
+    {
+        lang::Debug::printf("Unable to load lua file %s\n", fileName.c_str());
+        e.showExceptionDialog();
+    }
+}
+
+void GameLua::loadFileToObject(const lang::String& fileName, lua::LuaTable& target, const lang::String& key)
+{
+    try
+    {
+        lang::Ptr<io::ZipEntryInputStream> entry = openContentEntry(m_app->path(fileName), nullptr);
+        lua::LuaObject object(getLuaState());
+        object.setTable("gamelua", this);
+        object.read(entry.ptr());
+        target.setTable(key, object);
+    }
+    catch (const lang::Exception& e)
+    {
+        lang::Debug::printf("Unable to load lua file %s\n", fileName.c_str());
+        e.showExceptionDialog();
+    }
+}
+
+lua::LuaTable GameLua::loadPersistentFile(const lang::String& fileName)
+{
+    lua::LuaTable result(getLuaState());
+    try
+    {
+        io::AppDataInputStream in(fileName);
+        lang::Array<unsigned char> stored(in.available());
+        int got = stored.size() > 0 ? in.read(stored.data(), stored.size()) : 0;
+        stored.resize(got);
+
+        SavedTableText::read(result, stored, saveKey);
+    }
+    catch (const lang::Exception&)
+    {
+        // A missing or damaged file gives what the text assigned before the failure.
+    }
+    return result;
+}
+
+void GameLua::writeTable(const lang::String& fileName, const lua::LuaTable& table, bool encrypted)
+{
+    lang::Array<unsigned char> text;
+    {
+        io::ByteArrayOutputStream out(&text);
+        table.write(&out, 0, false);
+    }
+    if (encrypted)
+    {
+        lang::Array<unsigned char> sealed;
+        lang::AESUtil(lang::AESUtil::KEYLENGTH_256).encrypt(saveKey, text, sealed);
+        io::AppDataOutputStream out(fileName);
+        out.write(sealed.data(), sealed.size());
+    }
+    else
+    {
+        writeFileAtomically(m_app->path(fileName), text);
+    }
+}
+
+void GameLua::saveLuaFile(const lang::String& fileName, const lang::String& tableName, bool encrypted)
+{
+    if (!isTable(tableName))
+        return;
+    writeTable(fileName, getTable(tableName), encrypted);
+}
+
+void GameLua::createDirectory(const lang::String&)
+{
+}
+
+bool GameLua::checkDirectory(const lang::String&)
+{
+    return false;
+}
+
+bool GameLua::checkForLuaFile(const lang::String& fileName)
+{
+    try
+    {
+        io::FileInputStream file(m_app->path(fileName));
+        return true;
+    }
+    catch (const lang::Exception&)
+    {
+        return false;
+    }
+}
+
+} // orbalune

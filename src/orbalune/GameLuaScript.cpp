@@ -1,0 +1,86 @@
+// The script-facing side of the host's raw native functions: each reads
+// its own arguments with the bridge's strict checks (a wrong type is a
+// script error) and pushes its own results, and calls the logic it names.
+#include "orbalune/GameLua.h"
+
+#include "lua/LuaState.h"
+#include "lua/LuaTable.h"
+
+namespace orbalune
+{
+
+int GameLua::loadLuaFileToObject(lua::LuaState* state)
+{
+    lang::String fileName = state->toString(1);
+    lua::LuaTable target = state->toTable(2);
+    lang::String key = state->toString(3);
+    loadFileToObject(fileName, target, key);
+    return 0;
+}
+
+// Placeholders until the physics objects, joints, levels and drawing land:
+// the arguments are checked as they will be; the results are zeros.
+
+namespace
+{
+
+/** Reads name, x and y and answers the point (0, 0). */
+int pointPlaceholder(lua::LuaState* state)
+{
+    state->toString(1);
+    state->toNumber(2);
+    state->toNumber(3);
+    state->pushNumber(0.0f);
+    state->pushNumber(0.0f);
+    return 2;
+}
+
+} // namespace
+
+int GameLua::getWorldPoint(lua::LuaState* state)
+{
+    return pointPlaceholder(state);
+}
+
+int GameLua::getLocalPoint(lua::LuaState* state)
+{
+    return pointPlaceholder(state);
+}
+
+int GameLua::createJointLua(lua::LuaState* state)
+{
+    // The joint description is the last argument.
+    state->toTable(state->top());
+    return 0;
+}
+
+int GameLua::setJointParameters(lua::LuaState* state)
+{
+    state->toTable(state->top());
+    return 0;
+}
+
+int GameLua::getLoadStatus(lua::LuaState* state)
+{
+    lua::LuaTable status(state);
+    status.setNumber("status", 0.0f);
+    status.setString("url", "");
+    status.setString("today", "");
+    status.setNumber("timeToNext", 0.0f);
+    status.setNumber("error", 0.0f);
+    status.setString("errorMsg", "");
+    status.setString("uid", "");
+    lua::LuaState::pushTable(state->getState(), &status);
+    return 1;
+}
+
+int GameLua::setRenderState(lua::LuaState* state)
+{
+    // 2 to 7 numbers.
+    int count = state->top() < 2 ? 2 : state->top();
+    for (int i = 1; i <= count && i <= 7; ++i)
+        state->toNumber(i);
+    return 0;
+}
+
+} // orbalune

@@ -1,0 +1,89 @@
+#ifndef ORBALUNE_RESOURCEPORT_H
+#define ORBALUNE_RESOURCEPORT_H
+
+#include "lang/Object.h"
+#include "lang/String.h"
+
+namespace gr
+{
+class Context;
+}
+
+namespace game
+{
+class Resources;
+}
+
+namespace lua
+{
+class LuaState;
+}
+
+namespace orbalune
+{
+
+/**
+ * What the game's own code asks of the 2D resources and their audio output:
+ * the base folder, the master volume, the clip limits of the mixer tracks,
+ * starting and stopping output and input, and the locale of the texts.
+ *
+ * The game application creates exactly one, right after the interpreter;
+ * creating it publishes the scripts' object "res" in the interpreter's
+ * globals. create() makes the build's own; a test may install a creator
+ * of its own to watch what the game does with its resources.
+ *
+ * Renderer thread only.
+ */
+class ResourcePort :
+    public lang::Object
+{
+public:
+    typedef ResourcePort* (*Creator)(lua::LuaState* state, gr::Context* device);
+
+    ~ResourcePort() override;
+
+    /** The build's resources over the interpreter and the device (or the installed creator's). */
+    static ResourcePort* create(lua::LuaState* state, gr::Context* device);
+
+    /** Installs a creator; null restores the build's own. */
+    static void setCreator(Creator creator);
+
+    /** Base folder of every later resource file name. */
+    virtual void setPath(const lang::String& folder) = 0;
+
+    /** True once the scripts created an audio output. */
+    virtual bool hasAudioOutput() const = 0;
+    /** True once the scripts created an audio input. */
+    virtual bool hasAudioInput() const = 0;
+
+    /** At most limit clips at once on the mixer track; needs an audio output. */
+    virtual void setClipCountLimit(int track, int limit) = 0;
+
+    /** The output's master volume 0..1; 0 without an output. */
+    virtual float getMasterVolume() const = 0;
+    /** Nothing happens without an output. */
+    virtual void setMasterVolume(float volume) = 0;
+
+    /** Starts the output (throws without one); returns its start result. */
+    virtual bool startAudioOutput() = 0;
+    /** Nothing happens without an output. */
+    virtual void stopAudioOutput() = 0;
+    /** True while an output exists and is stopped. */
+    virtual bool isAudioOutputStopped() const = 0;
+    /** Starts the input (throws without one). */
+    virtual void startAudioInput() = 0;
+    /** Nothing happens without an input. */
+    virtual void stopAudioInput() = 0;
+
+    /** Loads the texts of the locale in the text set under the key. */
+    virtual void loadLocale(const lang::String& setKey, const lang::String& code) = 0;
+    /** The locale of later text look-ups. */
+    virtual void useLocale(const lang::String& code) = 0;
+
+    /** The 2D resource registry for the game's own drawing and sound (null when a test stands in). */
+    virtual game::Resources* getResources();
+};
+
+} // orbalune
+
+#endif // ORBALUNE_RESOURCEPORT_H

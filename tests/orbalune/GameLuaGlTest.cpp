@@ -1,0 +1,650 @@
+// The script host over a real rendering device: its published values and
+// world, the table of its native functions with their kinds and argument
+// types, and the saved tables (encrypted round trip, plain files, damaged
+// files, failed saves, the settings saved at shutdown).
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#include "framework/App.h"
+#include "gr/EGL_Context.h"
+#include "io/AppDataInputStream.h"
+#include "io/AppDataOutputStream.h"
+#include "lang/Ptr.h"
+#include "lua/LuaException.h"
+#include "lua/LuaStateMethodDispatcher.h"
+#include "orbalune/GameLua.h"
+#include "orbalune/GameTestSupport.h"
+#include "support/GlFixture.h"
+
+namespace
+{
+    using gametest::SAVE_KEY_HEX;
+
+    // An application that only names the data folder and takes the quit request.
+    class HostApp :
+        public framework::App
+    {
+    public:
+        HostApp() : framework::App(nullptr) {}
+        void update(float, gr::Context*, int) override {}
+    };
+
+    class GameHost :
+        public GlFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            appData = dir.file("appdata");
+            dataFolder = dir.file("data");
+            std::filesystem::create_directories(appData);
+            std::filesystem::create_directories(dataFolder);
+            io::AppDataInputStream::setRootPath(appData.c_str());
+            io::AppDataOutputStream::setRootPath(appData.c_str());
+            device = gr::EGL_createContext(width(), height(), gr::Context::ORIENTATION_0);
+            app.reset(new HostApp());
+            app->setDataPath(dataFolder.c_str());
+            lua = new lua::LuaState();
+            resources = gametest::RecordingResources::create(lua, device);
+        }
+
+        void TearDown() override
+        {
+            host = nullptr;
+            resources = nullptr;
+            lua = nullptr;
+            app.reset();
+            device = nullptr;
+            io::AppDataInputStream::setRootPath("");
+            io::AppDataOutputStream::setRootPath("");
+        }
+
+        void startHost()
+        {
+            host = new orbalune::GameLua(app.get(), resources, lua, device);
+        }
+
+        // Runs script text with the host's table as its environment.
+        void run(const std::string& code)
+        {
+            lua->compile(code.data(), static_cast<int>(code.size()), "test", host.ptr());
+        }
+
+        std::string appFile(const std::string& name) const
+        {
+            return archivetools::readFile(appData + "/" + name);
+        }
+
+        void writeAppFile(const std::string& name, const std::string& bytes) const
+        {
+            archivetools::writeFile(appData + "/" + name, bytes);
+        }
+
+        gametest::TestKeys keys;
+        testsupport::TempDir dir;
+        std::string appData;
+        std::string dataFolder;
+        lang::Ptr<gr::Context> device;
+        std::unique_ptr<HostApp> app;
+        lang::Ptr<lua::LuaState> lua;
+        lang::Ptr<orbalune::ResourcePort> resources;
+        lang::Ptr<orbalune::GameLua> host;
+    };
+}
+
+TEST_F(GameHost, StartsWithItsPublishedValuesAndWorld)
+{
+    startHost();
+    EXPECT_EQ(host->getTable("multitouchZoom").getNumber("zoomCoolingTime"), -1.0f);
+    EXPECT_TRUE(host->isBoolean("iapEnabled"));
+    EXPECT_FALSE(host->getBoolean("iapEnabled"));
+    EXPECT_EQ(host->getNumber("screenWidth"), static_cast<float>(device->width()));
+    EXPECT_EQ(host->getNumber("screenHeight"), static_cast<float>(device->height()));
+    EXPECT_TRUE(host->isString("uniqueDeviceId"));
+    for (const char* name : {"keyPressed", "keyReleased", "keyHold", "cursor", "multitouchSweep", "clippedText",
+                             "objects", "settings", "highscores", "levelStarTable"})
+        EXPECT_TRUE(host->isTable(name)) << name;
+    // With no saved files the saved tables are empty ("_G" is not in them).
+    for (const char* name : {"settings", "highscores", "levelStarTable"})
+        EXPECT_EQ(host->getTable(name).size(), 0) << name;
+    EXPECT_TRUE(host->isTable("_G"));
+    EXPECT_TRUE(host->isTable("this"));
+    EXPECT_EQ(host->getBGColor(), 0xFFFFFFFFu);
+
+    ASSERT_NE(host->world(), nullptr);
+    EXPECT_EQ(host->world()->GetGravity().x, 0.0f);
+    EXPECT_EQ(host->world()->GetGravity().y, 20.0f);
+    EXPECT_TRUE(host->world()->GetAllowSleeping());
+
+    // "print" takes its text as it stands, never as a pattern.
+    run("print('%s%s%n%d')");
+    run("requestExit()");
+    EXPECT_TRUE(app->quitRequested());
+}
+
+namespace
+{
+    enum Kind { TYPED, RAW };
+
+    struct NativeFunction
+    {
+        const char* name;
+        Kind kind;
+        // What the function reads from the script call, in order.
+        const char* arguments;
+        // What it gives back.
+        const char* results;
+    };
+
+    const NativeFunction NATIVE_FUNCTIONS[] = {
+    {"requestExit", TYPED, "none", "none"},
+    {"print", TYPED, "string", "none"},
+    {"initLocales", TYPED, "none", "none"},
+    {"printGlobals", TYPED, "none", "none"},
+    {"enableSmoothZooming", TYPED, "boolean", "none"},
+    {"createBox", TYPED, "string, string, number, number, number, number, number, number, number, boolean, boolean, number", "none"},
+    {"createCircle", TYPED, "string, string, number, number, number, number, number, number, boolean, number", "none"},
+    {"createPolygon", TYPED, "string, string, number, number, number, number, number, number, number, boolean, boolean, number", "none"},
+    {"clearVertices", TYPED, "none", "none"},
+    {"addVertex", TYPED, "number, number", "none"},
+    {"applyImpulse", TYPED, "string, number, number, number, number", "none"},
+    {"applyForce", TYPED, "string, number, number, number, number", "none"},
+    {"setPosition", TYPED, "string, number, number", "none"},
+    {"setRotation", TYPED, "string, number", "none"},
+    {"setVelocity", TYPED, "string, number, number", "none"},
+    {"setAngularVelocity", TYPED, "string, number", "none"},
+    {"setPhysicsSimulationScale", TYPED, "number", "none"},
+    {"setPhysicsEnabled", TYPED, "boolean", "none"},
+    {"isPhysicsEnabled", TYPED, "none", "boolean"},
+    {"setTopLeft", TYPED, "number, number", "none"},
+    {"setMaxWorldScale", TYPED, "number", "none"},
+    {"removeObject", TYPED, "string", "none"},
+    {"setEditing", TYPED, "boolean", "none"},
+    {"setWorldScale", TYPED, "number", "none"},
+    {"setSprite", TYPED, "string, string", "none"},
+    {"setMaterial", TYPED, "string, string", "none"},
+    {"setTexture", TYPED, "string, string", "none"},
+    {"setSleeping", TYPED, "string, boolean", "none"},
+    {"setObjectParameter", TYPED, "string, number, number", "none"},
+    {"setLevelLimits", TYPED, "number, number, number, number", "none"},
+    {"setWorldGravity", TYPED, "number, number", "none"},
+    {"getAngle", TYPED, "string", "number"},
+    {"getWorldPoint", RAW, "string, number, number", "number, number"},
+    {"getLocalPoint", RAW, "string, number, number", "number, number"},
+    {"setMaxTranslation", TYPED, "number", "none"},
+    {"createJoint", RAW, "table", "none"},
+    {"setJointParameters", RAW, "table", "none"},
+    {"checkJointLimits", TYPED, "string", "none"},
+    {"destroyJoint", TYPED, "string", "none"},
+    {"loadLuaFileToObject", RAW, "string, table, string", "none"},
+    {"saveLuaFile", TYPED, "string, string, boolean", "none"},
+    {"createDirectory", TYPED, "string", "none"},
+    {"checkDirectory", TYPED, "string", "boolean"},
+    {"checkForLuaFile", TYPED, "string", "boolean"},
+    {"loadLevel", TYPED, "string", "none"},
+    {"loadLevelFile", TYPED, "string, string", "none"},
+    {"loadLevelEditor", TYPED, "string", "none"},
+    {"getLoadStatus", RAW, "none", "table"},
+    {"saveLevel", TYPED, "string", "none"},
+    {"setBGColor", TYPED, "number, number, number", "none"},
+    {"drawRect", TYPED, "number, number, number, number, number, number, number, number, boolean", "none"},
+    {"drawRectLines", TYPED, "number, number, number, number, number, number, number, number, number", "none"},
+    {"drawTexturedRect", TYPED, "string, number, number, number, number, boolean", "none"},
+    {"setRenderState", RAW, "number, number", "none"},
+    {"drawGameNative", TYPED, "none", "none"},
+    {"drawLine2D", TYPED, "number, number, number, number, number, number, number, number, number", "none"},
+    {"clipText", TYPED, "string, string, number", "none"},
+    {"startNewTrajectory", TYPED, "none", "none"},
+    {"addToTrajectory", TYPED, "number, number, number", "none"},
+    {"addPuffToTrajectory", TYPED, "number, number, number", "none"},
+    {"drawParticlesNative", TYPED, "none", "none"},
+    {"clearParticlesNative", TYPED, "none", "none"},
+    {"drawForegroundNative", TYPED, "none", "none"},
+    {"createThemeSprite", TYPED, "string, string, number, number, number, number, number, number, number", "none"},
+    {"removeThemeSprite", TYPED, "string, number", "none"},
+    {"modifyThemeSprite", TYPED, "string, number, number, number, number, number, number", "none"},
+    {"updateThemeSprite", TYPED, "number", "none"},
+    {"drawBackgroundNative", TYPED, "none", "none"},
+    {"drawLayer", TYPED, "number", "none"},
+    {"setTheme", TYPED, "string", "none"},
+    {"captureMouse", TYPED, "boolean", "none"},
+    {"isMouseCaptured", TYPED, "none", "boolean"},
+    {"setFullScreenMode", TYPED, "boolean", "none"},
+    {"setResolution", TYPED, "number, number", "none"},
+    {"isInFullScreenMode", TYPED, "none", "boolean"},
+    {"setIsMultitouchMouseWheelSimulationEnabled", TYPED, "boolean", "none"},
+    {"doesMouseClickSetsTouchCount", TYPED, "none", "boolean"},
+    {"getDeviceID", TYPED, "none", "string"},
+    {"requestLatestVersionNumber", TYPED, "none", "none"},
+    {"checkForUpdates", TYPED, "none", "none"},
+    {"callVersionUpdater", TYPED, "none", "none"},
+    {"goToTaskSwitcherLua", TYPED, "none", "none"},
+    {"setGameOn", TYPED, "boolean", "none"},
+    {"postHighscore", TYPED, "string, number, boolean", "none"},
+    {"unlockAchievement", TYPED, "string, string", "none"},
+    {"showAlertBox", TYPED, "string, string", "none"},
+    {"initGameCenter", TYPED, "none", "none"},
+    {"getLeaderboardScoresForPlayers", TYPED, "none", "none"},
+    {"getLeaderboardScoresForRange", TYPED, "string, number, number", "none"},
+    {"showLeaderboards", TYPED, "none", "none"},
+    {"showAchievements", TYPED, "none", "none"},
+    {"showAdvertisement", TYPED, "none", "none"},
+    {"hideAdvertisement", TYPED, "none", "none"},
+    {"showVideoAdvertisement", TYPED, "none", "none"},
+    {"requestVideoAd", TYPED, "string", "none"},
+    {"requestAndShowVideo", TYPED, "string", "none"},
+    {"requestAd", TYPED, "string", "none"},
+    {"enableiAds", TYPED, "none", "none"},
+    {"disableiAds", TYPED, "none", "none"},
+    {"requestInterstitial", TYPED, "none", "none"},
+    {"showInterstitial", TYPED, "none", "none"},
+    {"addNotificationAfter", TYPED, "string, number, string", "boolean"},
+    {"removeNotification", TYPED, "string", "boolean"},
+    {"removeAllNotifications", TYPED, "none", "none"},
+    {"setNotificationCallback", TYPED, "string", "none"},
+    {"logFlurryEvent", TYPED, "string", "none"},
+    {"logFlurryEventWithParam", TYPED, "string, string, string", "none"},
+    {"logFlurryEventWithParams", TYPED, "string, string", "none"},
+    {"playVideo", TYPED, "string", "none"},
+    };
+
+    std::vector<std::string> split(const std::string& list)
+    {
+        std::vector<std::string> out;
+        if (list == "none")
+            return out;
+        std::stringstream in(list);
+        std::string item;
+        while (std::getline(in, item, ','))
+        {
+            item.erase(0, item.find_first_not_of(' '));
+            out.push_back(item);
+        }
+        return out;
+    }
+
+    // A script value of the type, and one of a type that is refused for it.
+    std::string valueOf(const std::string& type)
+    {
+        if (type == "string")
+            return "'a'";
+        if (type == "number")
+            return "1";
+        if (type == "boolean")
+            return "true";
+        return "{}";
+    }
+
+    std::string wrongValueOf(const std::string& type)
+    {
+        // A numeral string is not a number and a number is not a string.
+        if (type == "string")
+            return "2";
+        if (type == "number")
+            return "'3'";
+        if (type == "boolean")
+            return "1";
+        return "false";
+    }
+
+    std::string callText(const char* name, const std::vector<std::string>& values)
+    {
+        std::string text = std::string("__r = {") + name + "(";
+        for (size_t i = 0; i < values.size(); ++i)
+            text += (i ? ", " : "") + values[i];
+        return text + ")}";
+    }
+}
+
+TEST_F(GameHost, PublishesTheNativeFunctionsWithTheirKindsAndArgumentTypes)
+{
+    startHost();
+    // "logFlurryEventWithParams" and "saveLuaFile" name a table of the host.
+    run("a = {}");
+    ASSERT_EQ(sizeof(NATIVE_FUNCTIONS) / sizeof(NATIVE_FUNCTIONS[0]), 109u);
+    lua_State* L = lua->getState();
+    const lua_CFunction rawDispatch = &lua::LuaStateMethodDispatcher<orbalune::GameLua>::dispatch;
+    for (const NativeFunction& f : NATIVE_FUNCTIONS)
+    {
+        SCOPED_TRACE(f.name);
+        host->pushMember(f.name);
+        ASSERT_TRUE(lua_iscfunction(L, -1));
+        EXPECT_EQ(lua_tocfunction(L, -1) == rawDispatch, f.kind == RAW);
+        lua_pop(L, 1);
+
+        const std::vector<std::string> types = split(f.arguments);
+        std::vector<std::string> values;
+        for (const std::string& t : types)
+            values.push_back(valueOf(t));
+        // The application's locale step is covered by the start-up tests.
+        if (std::string(f.name) != "initLocales")
+        {
+            run(callText(f.name, values));
+            const std::vector<std::string> results = split(f.results);
+            lua::LuaTable r = host->getTable("__r");
+            ASSERT_EQ(r.size(), static_cast<int>(results.size()));
+            for (size_t i = 0; i < results.size(); ++i)
+            {
+                r.pushMember(static_cast<int>(i + 1));
+                EXPECT_EQ(lua_typename(L, lua_type(L, -1)), results[i]);
+                lua_pop(L, 1);
+            }
+        }
+        for (size_t i = 0; i < types.size(); ++i)
+        {
+            std::vector<std::string> wrong = values;
+            wrong[i] = wrongValueOf(types[i]);
+            try
+            {
+                run(callText(f.name, wrong));
+                ADD_FAILURE() << "argument " << i + 1 << " of a wrong type was taken";
+            }
+            catch (const lua::LuaException& e)
+            {
+                const std::string message = e.getMessage().format().c_str();
+                EXPECT_NE(message.find("Excepted type"), std::string::npos) << message;
+                EXPECT_NE(message.find("at stack position " + std::to_string(i + 1)), std::string::npos) << message;
+            }
+        }
+    }
+}
+
+namespace
+{
+    // Saved tables run with the save key's cipher; their text is the
+    // script-table text form.
+    const char* const SETTINGS_SCRIPT =
+        "settings.volume = 0.25\n"
+        "settings.name = 'Player \"one\"'\n"
+        "settings.isPremium = true\n"
+        "settings.levels = { 3, 1, 2, best = 1234.5 }\n";
+
+    // Lowers the largest file this process may write, for one scope.
+    class FileSizeLimit
+    {
+    public:
+        explicit FileSizeLimit(rlim_t bytes)
+        {
+            getrlimit(RLIMIT_FSIZE, &m_old);
+            m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit = m_old;
+            limit.rlim_cur = bytes;
+            EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        }
+        ~FileSizeLimit()
+        {
+            setrlimit(RLIMIT_FSIZE, &m_old);
+            std::signal(SIGXFSZ, m_oldHandler);
+        }
+        FileSizeLimit(const FileSizeLimit&) = delete;
+        FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    private:
+        rlimit m_old;
+        void (*m_oldHandler)(int);
+    };
+
+    // A table text far larger than the limits below.
+    std::string bigTableScript(const char* table)
+    {
+        return std::string(table) + " = {} for i = 1, 3000 do " + table + "['entry' .. i] = 'number ' .. i end";
+    }
+}
+
+TEST_F(GameHost, SavedTableRoundTripIsEncrypted)
+{
+    startHost();
+    run(SETTINGS_SCRIPT);
+    run("saveLuaFile('settings.lua', 'settings', true)");
+
+    const std::string stored = appFile("settings.lua");
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored.size() % 16, 0u);
+    EXPECT_EQ(stored.find("volume"), std::string::npos);
+    const std::string text = gametest::decrypt(stored, SAVE_KEY_HEX);
+    EXPECT_NE(text.find("volume = 0.25"), std::string::npos) << text;
+    EXPECT_TRUE(std::filesystem::is_regular_file(appData + "/settings.lua"));
+    EXPECT_FALSE(std::filesystem::exists(appData + "/settings.lua.tmp"));
+
+    lua::LuaTable back = host->loadPersistentFile("settings.lua");
+    EXPECT_FLOAT_EQ(back.getNumber("volume"), 0.25f);
+    EXPECT_EQ(std::string(back.getString("name").c_str()), "Player \"one\"");
+    EXPECT_TRUE(back.getBoolean("isPremium"));
+    EXPECT_FLOAT_EQ(back.getTable("levels").getNumber("best"), 1234.5f);
+    EXPECT_FLOAT_EQ(back.getTable("levels").getNumber(3), 2.0f);
+
+    // The next host reads it at construction.
+    host = nullptr;
+    startHost();
+    EXPECT_FLOAT_EQ(host->getTable("settings").getNumber("volume"), 0.25f);
+}
+
+TEST_F(GameHost, PlainSavedTablesAreReadAsText)
+{
+    struct Case
+    {
+        size_t size;
+        std::string text;
+        float expected;
+    };
+    const Case cases[] = {
+        // Not a whole number of cipher blocks, so never decrypted.
+        {37, "volume = 0.5 -- plain settings texts\n", 0.5f},
+        // Decrypts into garbage first, whose compile error sends the reader back.
+        {48, "volume = 0.75 -- plain text, three blocks long.\n", 0.75f},
+    };
+    startHost();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        ASSERT_EQ(c.text.size(), c.size);
+        writeAppFile("plain.lua", c.text);
+        EXPECT_FLOAT_EQ(host->loadPersistentFile("plain.lua").getNumber("volume"), c.expected);
+    }
+    EXPECT_EQ(host->loadPersistentFile("missing.lua").size(), 0);
+}
+
+TEST_F(GameHost, DamagedSavedTablesGiveEmptyOrPartialTables)
+{
+    startHost();
+    run("t = { first = 1, second = 'two', third = { 1, 2, 3 } }");
+    run("saveLuaFile('good.lua', 't', true)");
+    const std::string good = appFile("good.lua");
+    ASSERT_EQ(good.size() % 16, 0u);
+    const std::string lastBlockGone = good.substr(0, good.size() - 16);
+
+    // Whatever a damaged file gives is a part of what was saved: fields with
+    // their saved values, never others; some cases must keep their head.
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> required;
+    };
+    std::string flipped = good;
+    flipped[flipped.size() / 2] ^= 0x5a;
+    std::string lastByte = good;
+    lastByte.back() ^= 0x01;
+    const Case cases[] = {
+        {"empty file", "", {}},
+        {"cut inside a block", good.substr(0, good.size() - 5), {}},
+        {"cut at a block boundary", lastBlockGone, {}},
+        {"one block", good.substr(0, 16), {}},
+        {"a byte flipped in the middle", flipped, {}},
+        {"padding altered", lastByte, {}},
+        {"sealed with another key", gametest::encrypt("first = 1\n", gametest::OTHER_KEY_HEX), {}},
+        {"precompiled chunk header", std::string("\x1bLua\x51\x00\x01\x04\x04\x04\x08\x00", 12) + std::string(36, '\x7f'), {}},
+        {"random bytes", archivetools::randomBytes(4096, 7), {}},
+        {"plain text cut in a string", "first = 1\nsecond = 'tw", {}},
+        {"plain text failing half-way", "first = 1\nsecond = 'two'\nthird = nil + 1\nfourth = 4\n", {"first", "second"}},
+        {"plain text that never ends", "first = 1\nwhile true do end\nfourth = 4\n", {"first"}},
+        {"plain text that keeps growing", "first = 1\ns = 'xxxxxxxxxxxxxxxx'\nwhile true do s = s .. s end\n", {"first"}},
+        {"sealed text failing half-way", gametest::encrypt("first = 1\nerror('stop')\nfourth = 4\n", SAVE_KEY_HEX),
+         {"first"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        writeAppFile("damaged.lua", c.bytes);
+        lua::LuaTable t = host->loadPersistentFile("damaged.lua");
+        for (const std::string& key : c.required)
+            EXPECT_FALSE(t.isNil(key.c_str())) << key;
+        int known = 0;
+        if (!t.isNil("first"))
+        {
+            EXPECT_EQ(t.getNumber("first"), 1.0f);
+            ++known;
+        }
+        if (!t.isNil("second"))
+        {
+            EXPECT_EQ(std::string(t.getString("second").c_str()), "two");
+            ++known;
+        }
+        if (!t.isNil("third"))
+        {
+            EXPECT_TRUE(t.isTable("third"));
+            ++known;
+        }
+        if (!t.isNil("s"))
+            ++known;
+        EXPECT_EQ(t.size(), known);
+    }
+    // The host still works afterwards.
+    run("t2 = { ok = true } saveLuaFile('good2.lua', 't2', true)");
+    EXPECT_TRUE(host->loadPersistentFile("good2.lua").getBoolean("ok"));
+}
+
+TEST_F(GameHost, UnknownTableNameLeavesTheFileUntouched)
+{
+    startHost();
+    writeAppFile("kept.lua", "old = 1\n");
+    archivetools::writeFile(dataFolder + "/kept.lua", "old = 2\n");
+    run("saveLuaFile('kept.lua', 'noSuchTable', true)");
+    run("notATable = 5 saveLuaFile('kept.lua', 'notATable', false)");
+    EXPECT_EQ(appFile("kept.lua"), "old = 1\n");
+    EXPECT_EQ(archivetools::readFile(dataFolder + "/kept.lua"), "old = 2\n");
+}
+
+TEST_F(GameHost, PlainSaveGoesToTheDataFolderThroughATemporaryFile)
+{
+    startHost();
+    run("level = { name = 'first', width = 640 } saveLuaFile('edited.lua', 'level', false)");
+    const std::string text = archivetools::readFile(dataFolder + "/edited.lua");
+    EXPECT_NE(text.find("width = 640"), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(dataFolder + "/edited.lua.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(appData + "/edited.lua"));
+}
+
+TEST_F(GameHost, FailedSaveKeepsTheOldFile)
+{
+    struct Case
+    {
+        const char* what;
+        bool encrypted;
+    };
+    const Case cases[] = {{"encrypted", true}, {"plain", false}};
+    startHost();
+    run(bigTableScript("big"));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string target = c.encrypted ? appData + "/big.lua" : dataFolder + "/big.lua";
+        archivetools::writeFile(target, "old = 1\n");
+        {
+            FileSizeLimit limit(1024);
+            const std::string call = std::string("saveLuaFile('big.lua', 'big', ") + (c.encrypted ? "true" : "false") + ")";
+            try
+            {
+                run(call);
+            }
+            catch (const lang::Exception&)
+            {
+                // The script sees the failed write as an error; the file is what counts.
+            }
+        }
+        EXPECT_EQ(archivetools::readFile(target), "old = 1\n");
+        EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+    }
+}
+
+TEST_F(GameHost, SettingsAreSavedAtShutdown)
+{
+    struct Case
+    {
+        const char* what;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"calculatePlaytime runs", "function calculatePlaytime() settings.playtime = 77 end"},
+        {"calculatePlaytime fails", "function calculatePlaytime() settings.playtime = 77 error('no clock') end"},
+        {"calculatePlaytime is missing", "settings.playtime = 77"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(appData + "/settings.lua");
+        startHost();
+        run(c.script);
+        testing::internal::CaptureStdout();
+        EXPECT_NO_THROW(host = nullptr);
+        testing::internal::GetCapturedStdout();
+        const std::string text = gametest::decrypt(appFile("settings.lua"), SAVE_KEY_HEX);
+        EXPECT_NE(text.find("playtime = 77"), std::string::npos) << text;
+    }
+}
+
+TEST_F(GameHost, FailedSaveAtShutdownKeepsTheOldSettings)
+{
+    const std::string old = gametest::encrypt("volume = 0.5\n", SAVE_KEY_HEX);
+    writeAppFile("settings.lua", old);
+    startHost();
+    run(bigTableScript("settings.big"));
+    testing::internal::CaptureStdout();
+    {
+        FileSizeLimit limit(1024);
+        EXPECT_NO_THROW(host = nullptr);
+    }
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(appFile("settings.lua"), old);
+    EXPECT_FALSE(std::filesystem::exists(appData + "/settings.lua.tmp"));
+}
+
+TEST_F(GameHost, AMalformedKeySettingFailsConstructionCleanly)
+{
+    struct Case
+    {
+        const char* variable;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"ORBALUNE_CONTENT_KEY", "0123"},
+        {"ORBALUNE_SAVE_KEY", "zz112233445566778899aabbccddeeff0f1e2d3c4b5a69788796a5b4c3d2e1f0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.variable);
+        setenv(c.variable, c.value, 1);
+        try
+        {
+            startHost();
+            ADD_FAILURE() << "a host was made with a malformed key";
+        }
+        catch (const lang::Exception& e)
+        {
+            const std::string message = e.getMessage().format().c_str();
+            EXPECT_EQ(message.find(c.value), std::string::npos) << message;
+        }
+        EXPECT_FALSE(host);
+    }
+    setenv("ORBALUNE_CONTENT_KEY", gametest::CONTENT_KEY_HEX, 1);
+    setenv("ORBALUNE_SAVE_KEY", SAVE_KEY_HEX, 1);
+    startHost();
+    EXPECT_TRUE(host->isTable("settings"));
+}
