@@ -1,4 +1,5 @@
 #include "io/Secrets.h"
+#include "lang/Character.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
 #include "lang/throwError.h"
@@ -119,17 +120,6 @@ std::string find(const Setting& s, const char*& source)
     lang::throwError(lang::Exception(lang::Format("Malformed setting {0} in {1}", s.name, source)));
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 lang::Array<unsigned char> cipherKey(const Setting& s)
 {
     const char* source = "";
@@ -139,8 +129,8 @@ lang::Array<unsigned char> cipherKey(const Setting& s)
     lang::Array<unsigned char> key(Secrets::CIPHER_KEY_BYTES);
     for (int i = 0; i < Secrets::CIPHER_KEY_BYTES; ++i)
     {
-        int hi = hexDigit(text[2 * i]);
-        int lo = hexDigit(text[2 * i + 1]);
+        int hi = lang::Character::hexDigitValue((unsigned char)text[2 * i]);
+        int lo = lang::Character::hexDigitValue((unsigned char)text[2 * i + 1]);
         if (hi < 0 || lo < 0)
             malformed(s, source);
         key[i] = static_cast<unsigned char>(hi * 16 + lo);

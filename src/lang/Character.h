@@ -35,6 +35,18 @@ public:
 
     /** A-Z mapped to a-z; any other value unchanged. */
     static int toLowerCase(int c)           {return isUpperCase(c) ? c - 'A' + 'a' : c;}
+
+    /** The value of a hexadecimal digit (0-9, a-f, A-F), or -1 for any other value. */
+    static int hexDigitValue(int c)
+    {
+        if (isDigit(c))
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
 };
 
 } // namespace lang

@@ -1,4 +1,5 @@
 #include "net/HttpChunkedBody.h"
+#include "lang/Character.h"
 
 #include "lang/Exception.h"
 #include "lang/Format.h"
@@ -14,17 +15,6 @@ namespace
 
 // A size line holds at most this many bytes (hex digits and extensions).
 const int MAX_SIZE_LINE = 1024;
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -67,9 +57,9 @@ void HttpChunkedBody::readChunkSize(Source& source)
     readLine(source, line, MAX_SIZE_LINE, length);
     long long size = 0;
     int i = 0;
-    for (; i < length && hexValue(line[i]) >= 0; ++i)
+    for (; i < length && lang::Character::hexDigitValue((unsigned char)line[i]) >= 0; ++i)
     {
-        size = size * 16 + hexValue(line[i]);
+        size = size * 16 + lang::Character::hexDigitValue((unsigned char)line[i]);
         if (size > m_maxBodyBytes - m_bodyRead)
         {
             lang::throwError(lang::Exception(lang::Format("Reply from {0} is longer than the limit of {1,d} bytes",

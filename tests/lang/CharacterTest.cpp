@@ -82,3 +82,15 @@ TEST(CharacterTest, CaseMapping)
 }
 
 } // namespace
+
+TEST(CharacterTest, HexDigitValuesAndTheBytesAroundThem)
+{
+    const struct
+    {
+        int c;
+        int value;
+    } cases[] = {{'0', 0}, {'9', 9}, {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15}, {'/', -1}, {':', -1},
+                 {'@', -1}, {'G', -1}, {'`', -1}, {'g', -1}, {0, -1}, {0xE6, -1}, {-1, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.value, lang::Character::hexDigitValue(c.c)) << c.c;
+}
