@@ -13,8 +13,11 @@ set(CMAKE_C_COMPILER arm-linux-gnueabi-gcc)
 set(CMAKE_CXX_COMPILER arm-linux-gnueabi-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE arm-linux-gnueabi)
 # Debian armel's baseline, said outright: ARMv5TE code, floats in software.
-set(CMAKE_C_FLAGS_INIT "-march=armv5te -mfloat-abi=soft")
-set(CMAKE_CXX_FLAGS_INIT "-march=armv5te -mfloat-abi=soft")
+# -Wno-psabi: GCC notes, at every std::vector<long long> or initializer list
+# passed by value, that GCC 7.1 changed how such arguments are passed on ARM.
+# Everything here is built by one compiler, so that note never applies.
+set(CMAKE_C_FLAGS_INIT "-march=armv5te -mfloat-abi=soft -Wno-psabi")
+set(CMAKE_CXX_FLAGS_INIT "-march=armv5te -mfloat-abi=soft -Wno-psabi")
 
 get_filename_component(_orbalune_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 set(ORBALUNE_ARMEL_SYSROOT "${_orbalune_root}/.deps/armel" CACHE PATH "Unpacked armel packages")
