@@ -106,8 +106,22 @@ namespace physicstest
             io::AppDataOutputStream::setRootPath("");
         }
 
-        // Runs script text with the host's table as its environment.
+        // Runs script text with the host's table as its environment; a
+        // script error fails the test with its message and is rethrown.
         void run(const std::string& code)
+        {
+            try
+            {
+                compile(code);
+            }
+            catch (const lang::Exception& e)
+            {
+                ADD_FAILURE() << e.getMessage().format().c_str() << "\nin: " << code;
+                throw;
+            }
+        }
+
+        void compile(const std::string& code)
         {
             lua->compile(code.data(), static_cast<int>(code.size()), "test", host.ptr());
         }
@@ -117,7 +131,7 @@ namespace physicstest
         {
             try
             {
-                run(code);
+                compile(code);
             }
             catch (const lua::LuaException& e)
             {
