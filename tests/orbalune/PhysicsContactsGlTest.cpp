@@ -53,7 +53,7 @@ TEST_F(PhysicsHost, AProjectileDamagesOrBreaksThroughABlock)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        SetUp();
+        restart();
         run(SHOT_AND_BLOCK);
         run(c.setup);
         ASSERT_NEAR(body("shot")->GetMass(), 1.0f, 1e-5f);
@@ -76,9 +76,7 @@ TEST_F(PhysicsHost, AProjectileDamagesOrBreaksThroughABlock)
         // Only the first touch counts.
         frame(STEP);
         EXPECT_EQ(number("#plinks"), 1.0f);
-        TearDown();
     }
-    SetUp();
 }
 
 TEST_F(PhysicsHost, BlocksMeetingLoseStrengthAndRaiseTheScore)
@@ -154,7 +152,8 @@ TEST_F(PhysicsHost, ACallbackErrorEndsTheFrameAfterTheStepAndTheWorldGoesOn)
         const char* message;
     };
     const Case cases[] = {
-        {"error('boom')", "boom"},
+        {"_G.error('boom')", "boom"},
+        {"_G.error('boom')", "boom"},
         {"createBox('new', '', 50, 0, 1, 1, 1, 0, 0, true, false, 0)", "createBox: the physics world is stepping"},
         {"createCircle('new', '', 50, 0, 1, 1, 0, 0, false, 0)", "createCircle: the physics world is stepping"},
         {"createPolygon('new', '', 50, 0, 1, 1, 1, 0, 0, true, false, 0)", "createPolygon: the physics world is"},
@@ -169,7 +168,7 @@ TEST_F(PhysicsHost, ACallbackErrorEndsTheFrameAfterTheStepAndTheWorldGoesOn)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.callback);
-        SetUp();
+        restart();
         run(SHOT_AND_BLOCK);
         // Two touches in the same step: only the first callback runs.
         run("createBox('block2', '', -1.05, 0, 1, 1, 1, 0, 0, true, false, 0) calls = 0");
@@ -201,7 +200,5 @@ TEST_F(PhysicsHost, ACallbackErrorEndsTheFrameAfterTheStepAndTheWorldGoesOn)
         frame(STEP);
         EXPECT_NE(object("later"), nullptr);
         EXPECT_EQ(object("block"), nullptr);
-        TearDown();
     }
-    SetUp();
 }

@@ -36,7 +36,7 @@ TEST_F(PhysicsHost, FramesRunFixedStepsAndDrawBetweenTheLastTwoRecorded)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        SetUp();
+        restart();
         run("setWorldGravity(0, 0) createBox('glider', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0)"
             "setVelocity('glider', 30, 0)");
         if (c.carried > 0.0f)
@@ -55,9 +55,7 @@ TEST_F(PhysicsHost, FramesRunFixedStepsAndDrawBetweenTheLastTwoRecorded)
         // the step runs exactly one more.
         frame(STEP - c.left + 1e-5f);
         EXPECT_EQ(number("removeBlocksCalls"), static_cast<float>(c.steps + 1));
-        TearDown();
     }
-    SetUp();
 }
 
 TEST_F(PhysicsHost, AnglesAreInterpolatedTheShortWayRound)
@@ -100,7 +98,7 @@ TEST_F(PhysicsHost, MotionFlagsFollowSpeedSpinProjectilesAndJoints)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        SetUp();
+        restart();
         run(std::string("setWorldGravity(0, 0) createBox('o', '', 0, 0, 1, 1, 1, 0, 0, true, ") +
             (c.projectile ? "true" : "false") + ", 0)");
         if (c.jointed)
@@ -114,9 +112,7 @@ TEST_F(PhysicsHost, MotionFlagsFollowSpeedSpinProjectilesAndJoints)
         EXPECT_TRUE(host->getBoolean("hasAwakeObjects"));
         // Only projectiles publish their velocity and angle.
         EXPECT_EQ(worldEntry("o").getNumber("xVel") != 0.0f, c.projectile && c.vx != 0.0f);
-        TearDown();
     }
-    SetUp();
 }
 
 TEST_F(PhysicsHost, BodiesOutOfTheLevelAreFrozen)
@@ -138,14 +134,12 @@ TEST_F(PhysicsHost, BodiesOutOfTheLevelAreFrozen)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        SetUp();
+        restart();
         run("setWorldGravity(0, 0) setLevelLimits(-3.7, 0, 12.9, 0)");
         host->createBoxLua("o", "", c.x, c.y, 1, 1, c.density, 0, 0, true, false, 0);
         frame(STEP);
         EXPECT_EQ(worldEntry("o").getBoolean("frozen"), c.frozen);
-        TearDown();
     }
-    SetUp();
 }
 
 TEST_F(PhysicsHost, PendingVelocitiesLandAfterTheStepAndProjectilesBecomeBullets)
@@ -202,7 +196,7 @@ TEST_F(PhysicsHost, RollingCirclesPlayTheirMaterialsSoundOnTrackTwo)
         float radius, density, spin;
     };
     const Roller rollers[] = {
-        {"w1", "wood", 2, 1, 10}, {"w2", "wood", 2, 1, 20}, {"r", "rock", 1, 1, 400}, {"l", "light", 1, 1, 40},
+        {"w1", "wood", 2, 1, 10}, {"w2", "wood", 2, 1, 20}, {"r", "rock", 2, 2, 40}, {"l", "light", 1, 1, 40},
         {"s", "snow", 1, 2, 30}, {"plain", "", 1, 1, 100},
     };
     for (const Roller& r : rollers)

@@ -167,6 +167,13 @@ namespace physicstest
             return host->getTable("objects").getTable("world").getTable(name);
         }
 
+        // A fresh host, for one case of a table.
+        void restart()
+        {
+            TearDown();
+            SetUp();
+        }
+
         // A frame with physics on.
         void frame(float dt)
         {
