@@ -49,6 +49,11 @@ public:
     /** Installs a creator; null restores the build's own. */
     static void setCreator(Creator creator);
 
+    /** Throws what starting an output that was never created throws. */
+    [[noreturn]] static bool noAudioOutput();
+    /** Throws what starting an input that was never created throws. */
+    [[noreturn]] static void noAudioInput();
+
     /** Base folder of every later resource file name. */
     virtual void setPath(const lang::String& folder) = 0;
 
