@@ -237,7 +237,6 @@ public:
     void EndContact(b2Contact* contact) override;
     void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
     bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override;
-    virtual bool RayCollide(void* userData, b2Fixture* fixture);
 
     b2World* world() const                      {return m_world;}
     lua::LuaTable& keyPressed()                 {return m_keyPressed;}
