@@ -10,6 +10,10 @@
 
 #include "game/LuaResources.h"
 #include "game/Resources.h"
+#if __has_include("audio/AudioOutput.h")
+#include "audio/AudioInput.h"
+#include "audio/AudioOutput.h"
+#endif
 
 namespace orbalune
 {

@@ -3,11 +3,6 @@
 
 #include "orbalune/ResourcePort.h"
 
-namespace game
-{
-class Resources;
-}
-
 namespace orbalune
 {
 
@@ -21,9 +16,6 @@ class LuaResourcesPort :
 {
 public:
     static ResourcePort* create(lua::LuaState* state, gr::Context* device);
-
-    /** The registry, for the game's own drawing and sound. */
-    virtual game::Resources* getResources() = 0;
 };
 
 } // orbalune

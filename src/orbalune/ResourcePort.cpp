@@ -66,6 +66,11 @@ ResourcePort* ResourcePort::create(lua::LuaState* state, gr::Context* device)
 #endif
 }
 
+game::Resources* ResourcePort::getResources()
+{
+    return nullptr;
+}
+
 bool ResourcePort::noAudioOutput()
 {
     lang::throwError(lang::Exception(lang::Format("Trying to start audio output but no audio output has been created")));
