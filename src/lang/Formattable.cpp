@@ -1,4 +1,5 @@
 #include "lang/Formattable.h"
+#include "lang/Math.h"
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -6,27 +7,6 @@
 
 namespace lang
 {
-
-namespace
-{
-
-/**
- * The value truncated toward zero to a 32-bit integer. Values outside the
- * range saturate at its ends and NaN gives 0, as the ARM conversion does, so
- * that a bad value prints a defined number on every machine.
- */
-int toInt32(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0)
-        return INT32_MAX;
-    if (value <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int>(value);
-}
-
-} // namespace
 
 Formattable::Formattable() :
     m_value(0.0),
@@ -117,7 +97,7 @@ int Formattable::format(char* buf, int size, const String& pattern, int formatSt
         if (letter != 0)
         {
             snprintf(conversion, sizeof(conversion), "%%%c", letter);
-            const int value = toInt32(m_value);
+            const int value = Math::toInt32(m_value);
             if (letter == 'x' || letter == 'X')
                 needed = snprintf(scratch, sizeof(scratch), conversion, static_cast<unsigned int>(value));
             else
@@ -132,11 +112,14 @@ int Formattable::format(char* buf, int size, const String& pattern, int formatSt
             else
                 snprintf(conversion, sizeof(conversion), "%%0%i.%if", width, precision);
 
-            needed = snprintf(scratch, sizeof(scratch), conversion, m_value);
+            // A NaN prints as "nan" whatever its sign bit, which machines
+            // set apart for the same computation (0/0 is -nan on x86).
+            const double shown = std::isnan(m_value) ? std::fabs(m_value) : m_value;
+            needed = snprintf(scratch, sizeof(scratch), conversion, shown);
             if (needed >= static_cast<int>(sizeof(scratch)))
             {
                 wide.resize(needed + 1, 0);
-                needed = snprintf(wide.data(), static_cast<std::size_t>(needed) + 1, conversion, m_value);
+                needed = snprintf(wide.data(), static_cast<std::size_t>(needed) + 1, conversion, shown);
             }
         }
 

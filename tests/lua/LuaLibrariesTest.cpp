@@ -1,5 +1,6 @@
 // The libraries scripts see: exactly the allowed ones, no native modules,
-// source text only, environments that keep the globals out, and
+// source text only, environments that keep the globals out (while the
+// loaders give what they load the globals, as stock Lua 5.1 does), and
 // math.random on the process-wide lrand48 sequence.
 #include <gtest/gtest.h>
 
@@ -150,16 +151,41 @@ TEST(LuaLibrariesTest, EnvironmentTableKeepsTheGlobalsOut)
     EXPECT_EQ(lua.toNumber(-1), 5);
     lua.pop(1);
 
-    // an environment that gives loaders: what they load runs in it too
-    lua::LuaTable loaders(&lua);
-    lua.globals()->setTable("loaders", loaders);
-    run(lua, "loaders.loadstring = loadstring; loaders = nil");
-    run(lua, "local f = loadstring('q = 1; return print, _G')\n"
-             "a, b = f()\n", "env2", &loaders);
-    EXPECT_TRUE(loaders.isNil("a"));
-    EXPECT_TRUE(loaders.isNil("b"));
-    EXPECT_EQ(loaders.getNumber("q"), 1);
-    EXPECT_TRUE(lua.globals()->isNil("q"));
+    // an environment that gives loaders: as in stock Lua 5.1, what they
+    // load runs in the globals, not in the caller's environment
+    testsupport::TempDir dir;
+    const std::string file = dir.file("chunk.lua");
+    {
+        FILE* f = std::fopen(file.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("q = (q or 0) + 1; return print, _G", f);
+        std::fclose(f);
+    }
+    const struct
+    {
+        const char* loader;
+        std::string code;
+    } loaderCases[] = {
+        {"loadstring", "a, b = loadstring('q = (q or 0) + 1; return print, _G')()"},
+        {"load", "local done = false\n"
+                 "a, b = load(function() if done then return nil end done = true\n"
+                 "                        return 'q = (q or 0) + 1; return print, _G' end)()"},
+        {"loadfile", "a, b = loadfile('" + file + "')()"},
+        {"dofile", "a, b = dofile('" + file + "')"},
+    };
+    for (const auto& c : loaderCases)
+    {
+        run(lua, "q = nil");
+        lua::LuaTable loaders(&lua);
+        lua.globals()->setTable("loaders", loaders);
+        run(lua, std::string("loaders.") + c.loader + " = " + c.loader + "; loaders = nil");
+        run(lua, c.code, "env2", &loaders);
+        EXPECT_FALSE(loaders.isNil("a")) << c.loader << ": print reached through the globals";
+        EXPECT_FALSE(loaders.isNil("b")) << c.loader << ": _G reached";
+        EXPECT_TRUE(loaders.isNil("q")) << c.loader;
+        EXPECT_EQ(lua.globals()->getNumber("q"), 1) << c.loader;
+    }
+    run(lua, "q = nil");
 
     // with the globals given, they are reached
     lua::LuaTable withGlobals(&lua);
@@ -267,4 +293,48 @@ TEST(LuaLibrariesTest, RandomNumbersComeFromTheSharedSequence)
         std::string message = luaMessage([&] { run(lua, e.call, "rnd"); });
         EXPECT_NE(message.find(e.fragment), std::string::npos) << e.call << ": " << message;
     }
+}
+
+// Where a script number becomes an integer (the integer arguments of the
+// libraries, table keys, string.format's %d) and where NaN becomes text, the
+// result is the same on every machine: truncation toward zero, saturation
+// at the ends of int, 0 for NaN, 64-bit %d, and "nan" whatever the sign.
+TEST(LuaLibrariesTest, NumbersBecomeIntegersAndTextAlikeOnEveryMachine)
+{
+    lua::LuaState lua;
+    struct Case
+    {
+        const char* code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"return 0/0", "nan"},
+        {"return -(0/0)", "nan"},
+        {"return (1/0) - (1/0)", "nan"},
+        {"return string.format('%d', 3e9)", "3000000000"},
+        {"return string.format('%d', -3e9)", "-3000000000"},
+        {"return string.format('%5.2d', 2^31)", "2147483648"},
+        {"return string.format('%x', 2^40)", "10000000000"},
+        {"return string.format('%d', -3.7)", "-3"},
+        {"return string.sub('abcdef', 1/0)", ""},
+        {"return string.sub('abcdef', 2, 1/0)", "bcdef"},
+        {"return string.sub('abcdef', -1/0, 2)", "ab"},
+        {"return string.sub('abcdef', 0/0, 3)", "abc"},
+        {"return string.sub('abcdef', 2, 3e9)", "bcdef"},
+        {"return string.rep('ab', -3e9)", ""},
+        {"return pcall(string.char, 2^32 + 65)", "false"},
+        {"return string.char(65.9)", "A"},
+        {"return select('#', string.byte('abcdef', -1e10, 1e10))", "6"},
+        {"math.randomseed(3e9) local a = math.random()\n"
+         "math.randomseed(2^31 - 1) return a == math.random()", "true"},
+        {"math.randomseed(-1e20) local a = math.random()\n"
+         "math.randomseed(-2^31) return a == math.random()", "true"},
+        {"math.randomseed(0/0) local a = math.random()\n"
+         "math.randomseed(0) return a == math.random()", "true"},
+        {"local n = math.random(1e10) return n >= 1 and n <= 2^31", "true"},
+        {"local t = {} t[-2^31] = 1 t[2^31] = 2 return t[-2^31] + t[2^31]", "3"},
+        {"local l = { 'a', 'b' } table.insert(l, 3e9, 'x') return l[2^31 - 1]", "x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(eval(lua, c.code), c.expected) << c.code;
 }
