@@ -392,6 +392,13 @@ public:
     const ObjectTable& objects() const          {return m_objects;}
     const lang::Array<jointData>& joints() const {return m_joints;}
     const lang::Array<jointData>& timedJoints() const {return m_timedJoints;}
+    /**
+     * Destroys every body (with its joints), releases every record and
+     * empties the registry and both joint lists, as a level load begins;
+     * script tables are left to the scripts. A script error while the
+     * world steps.
+     */
+    void clearPhysicsObjects();
     /** Set while a level rebuilds the world: contacts then do nothing. */
     void setLevelLoading(bool loading)          {m_levelLoading = loading;}
     bool isLevelLoading() const                 {return m_levelLoading;}

@@ -417,6 +417,19 @@ void GameLua::removeObject(const lang::String& name)
     }
 }
 
+void GameLua::clearPhysicsObjects()
+{
+    requireUnlocked("loadLevel");
+    for (ObjectTable::Iterator it = m_objects.begin(); it; ++it)
+    {
+        m_world->DestroyBody(it.value()->body);
+        delete it.value();
+    }
+    m_objects.clear();
+    m_joints.clear();
+    m_timedJoints.clear();
+}
+
 GameLua::RenderObjectData* GameLua::getObject(const lang::String& name) const
 {
     return m_objects.get(name);
