@@ -436,9 +436,9 @@ private:
     void destroyObject(const lang::String& name);
     /** Removes the joint records of kinds 1 to 4 that name the object, with their tables. */
     void dropJointsOf(const lang::String& name);
-    struct ObjectSpec;
+    struct ObjectRequest;
     /** A create call: every input checked, then body, fixture, record and script table. */
-    void createObject(const ObjectSpec& spec);
+    void createObject(const ObjectRequest& request);
     /** Registers a made record: "objects"."world"[name] and the registry entry. */
     void finishObject(RenderObjectData* record, lua::LuaTable& objectTable, lua::LuaTable& world);
     /** "createJoint": the description checked whole, then the joint, its record and its table. */
