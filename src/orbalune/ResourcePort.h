@@ -4,9 +4,15 @@
 #include "lang/Object.h"
 #include "lang/String.h"
 
+namespace game
+{
+class Sprite;
+}
+
 namespace gr
 {
 class Context;
+class Image;
 }
 
 namespace game
@@ -82,6 +88,24 @@ public:
 
     /** The 2D resource registry for the game's own drawing and sound (null when a test stands in). */
     virtual game::Resources* getResources();
+
+    // What the physics objects and the frame step ask: sprites and sheet
+    // images by name, and the looping plays of the rolling sounds. Answered
+    // through getResources() (sounds only while it has an audio output); a
+    // port without a registry finds no sprite or sheet and plays nothing
+    // (play id -1).
+    /** The indexed sprite of that name, or null. */
+    virtual game::Sprite* getSprite(const lang::String& name);
+    /** The image of the sprite sheet under that key, or null. */
+    virtual gr::Image* getSpriteSheetImage(const lang::String& key);
+    /** Starts the named clip; returns its play id, -1 when none is registered. */
+    virtual int playAudio(const lang::String& name, float volume, bool loop, int track);
+    /** Stops every play of the named clip. */
+    virtual void stopAudio(const lang::String& name);
+    /** True while the play is running. */
+    virtual bool isAudioPlaying(int playId) const;
+    /** The volume of a running play. */
+    virtual void setClipVolume(int playId, float volume);
 };
 
 } // orbalune
