@@ -18,7 +18,7 @@ int GameLua::loadLuaFileToObject(lua::LuaState* state)
     return 0;
 }
 
-// Placeholders until the physics objects, joints, levels and drawing land:
+// Placeholders until the physics objects, joints and drawing land:
 // the arguments are checked as they will be; the results are zeros.
 
 int GameLua::getWorldPoint(lua::LuaState* state)
@@ -52,20 +52,6 @@ int GameLua::setJointParameters(lua::LuaState* state)
 {
     state->toTable(state->top());
     return 0;
-}
-
-int GameLua::getLoadStatus(lua::LuaState* state)
-{
-    lua::LuaTable status(state);
-    status.setNumber("status", 0.0f);
-    status.setString("url", "");
-    status.setString("today", "");
-    status.setNumber("timeToNext", 0.0f);
-    status.setNumber("error", 0.0f);
-    status.setString("errorMsg", "");
-    status.setString("uid", "");
-    lua::LuaState::pushTable(state->getState(), &status);
-    return 1;
 }
 
 int GameLua::setRenderState(lua::LuaState* state)
