@@ -164,21 +164,7 @@ lua::LuaTable GameLua::loadPersistentFile(const lang::String& fileName)
         int got = stored.size() > 0 ? in.read(stored.data(), stored.size()) : 0;
         stored.resize(got);
 
-        lang::Array<unsigned char> plain;
-        bool decrypted = lang::AESUtil(lang::AESUtil::KEYLENGTH_256).decrypt(saveKey, stored, plain);
-        if (decrypted)
-        {
-            try
-            {
-                SavedTableText::run(result, plain);
-                return result;
-            }
-            catch (const lua::LuaException&)
-            {
-                // Not a sealed table after all: the stored bytes may be plain text.
-            }
-        }
-        SavedTableText::run(result, stored);
+        SavedTableText::read(result, stored, saveKey);
     }
     catch (const lang::Exception&)
     {

@@ -21,7 +21,11 @@ int GameLua::loadLuaFileToObject(lua::LuaState* state)
 // Placeholders until the physics objects, joints and drawing land:
 // the arguments are checked as they will be; the results are zeros.
 
-int GameLua::getWorldPoint(lua::LuaState* state)
+namespace
+{
+
+/** Reads name, x and y and answers the point (0, 0). */
+int pointPlaceholder(lua::LuaState* state)
 {
     state->toString(1);
     state->toNumber(2);
@@ -31,14 +35,16 @@ int GameLua::getWorldPoint(lua::LuaState* state)
     return 2;
 }
 
+} // namespace
+
+int GameLua::getWorldPoint(lua::LuaState* state)
+{
+    return pointPlaceholder(state);
+}
+
 int GameLua::getLocalPoint(lua::LuaState* state)
 {
-    state->toString(1);
-    state->toNumber(2);
-    state->toNumber(3);
-    state->pushNumber(0.0f);
-    state->pushNumber(0.0f);
-    return 2;
+    return pointPlaceholder(state);
 }
 
 int GameLua::createJointLua(lua::LuaState* state)

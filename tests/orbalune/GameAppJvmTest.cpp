@@ -427,3 +427,299 @@ TEST_F(GameStart, LoadLuaFileToObjectAndCheckForLuaFile)
         EXPECT_NE(std::string(e.getMessage().format().c_str()).find("Excepted type"), std::string::npos);
     }
 }
+
+TEST_F(GameStart, KeyTables)
+{
+    start();
+    orbalune::GameLua& h = host();
+    lua::LuaTable* tables[] = {&h.keyPressed(), &h.keyReleased(), &h.keyHold()};
+    for (int key = 0; key < framework::App::KEY_COUNT; ++key)
+    {
+        const char* name = framework::App::toString(static_cast<framework::App::KeyType>(key));
+        for (lua::LuaTable* t : tables)
+        {
+            EXPECT_TRUE(t->isBoolean(name)) << name;
+            EXPECT_FALSE(t->getBoolean(name)) << name;
+        }
+    }
+
+    struct Step
+    {
+        const char* what;
+        std::function<void(GameStart&)> between;
+        const char* key;
+        bool pressed, released, hold;
+    };
+    const Step steps[] = {
+        {"back pressed and released between frames",
+         [](GameStart& t) {
+             t.app->keyDown(framework::App::KEY_BACK);
+             t.app->setKeyDown(framework::App::KEY_BACK, true);
+             t.app->keyUp(framework::App::KEY_BACK);
+             t.app->setKeyDown(framework::App::KEY_BACK, false);
+         },
+         "KEY_BACK", true, true, false},
+        {"the frame after", [](GameStart&) {}, "KEY_BACK", false, false, false},
+        {"touch down", [](GameStart& t) {
+             t.app->keyDown(framework::App::LBUTTON);
+             t.app->setKeyDown(framework::App::LBUTTON, true);
+         },
+         "LBUTTON", true, false, true},
+        {"held", [](GameStart&) {}, "LBUTTON", false, false, true},
+        {"menu written by a script is refreshed", [](GameStart& t) { t.run("keyPressed.KEY_MENU = true"); },
+         "KEY_MENU", false, false, false},
+        {"other keys are never refreshed", [](GameStart& t) {
+             t.app->keyDown(framework::App::A);
+             t.app->setKeyDown(framework::App::A, true);
+             t.run("keyPressed.ESCAPE = true");
+         },
+         "A", false, false, false},
+        {"a script's value of another key stays", [](GameStart&) {}, "ESCAPE", true, false, false},
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.what);
+        s.between(*this);
+        frame();
+        EXPECT_EQ(h.keyPressed().getBoolean(s.key), s.pressed);
+        EXPECT_EQ(h.keyReleased().getBoolean(s.key), s.released);
+        EXPECT_EQ(h.keyHold().getBoolean(s.key), s.hold);
+    }
+}
+
+TEST_F(GameStart, VolumeZoomAndPinch)
+{
+    typedef std::function<void(GameStart&)> Step;
+    struct Case
+    {
+        const char* what;
+        const char* settings;
+        bool silent;
+        Step act;
+    };
+    auto volume = []() { return gametest::RecordingResources::last()->volume; };
+    auto touch = [](GameStart& t, int id, int x, int y, bool begin) {
+        if (begin)
+            t.app->touchBegan(framework::TouchEvent(id, x, y));
+        else
+            t.app->touchMoved(framework::TouchEvent(id, x, y));
+    };
+    const Case cases[] = {
+        {"0.95 up gives 1", "volume = 0.95\n", false, [&](GameStart& t) {
+             EXPECT_FLOAT_EQ(volume(), 0.95f);
+             t.app->keyDown(framework::App::VOLUME_UP);
+             t.frame();
+             EXPECT_FLOAT_EQ(volume(), 1.0f);
+             EXPECT_FLOAT_EQ(t.host().getTable("settings").getNumber("volume"), 1.0f);
+         }},
+        {"up and down in one frame", "volume = 0.5\n", false, [&](GameStart& t) {
+             t.app->keyDown(framework::App::VOLUME_UP);
+             t.app->keyDown(framework::App::VOLUME_DOWN);
+             t.frame();
+             EXPECT_FLOAT_EQ(volume(), 0.5f);
+             t.frame();
+             EXPECT_FLOAT_EQ(volume(), 0.5f);
+         }},
+        {"ADD written by a script steps every frame it stays", "volume = 0.5\n", false, [&](GameStart& t) {
+             t.run("keyPressed.ADD = true");
+             t.frame();
+             EXPECT_FLOAT_EQ(volume(), 0.6f);
+             t.frame();
+             EXPECT_FLOAT_EQ(volume(), 0.7f);
+             t.run("keyPressed.ADD = false keyPressed.SUBTRACT = true");
+             t.frame();
+             EXPECT_FLOAT_EQ(volume(), 0.6f);
+             EXPECT_FLOAT_EQ(t.host().getTable("settings").getNumber("volume"), 0.6f);
+         }},
+        {"down stops at 0", "volume = 0.05\n", false, [&](GameStart& t) {
+             t.run("keyPressed.SUBTRACT = true");
+             t.frame();
+             t.frame();
+             EXPECT_EQ(volume(), 0.0f);
+         }},
+        {"a numeral string is not a volume", "volume = '0.3'\n", false, [&](GameStart&) {
+             EXPECT_EQ(volume(), 1.0f);
+         }},
+        {"a boolean is not a volume", "volume = false\n", false, [&](GameStart&) {
+             EXPECT_EQ(volume(), 1.0f);
+         }},
+        {"the silent profile", nullptr, true, [&](GameStart& t) {
+             lua::LuaTable settings = t.host().getTable("settings");
+             EXPECT_TRUE(settings.isBoolean("audioEnabled"));
+             EXPECT_FALSE(settings.getBoolean("audioEnabled"));
+             EXPECT_FALSE(gametest::RecordingResources::last()->outputRunning);
+             t.app->activateAudio(false);
+             t.app->activateAudio(true);
+             EXPECT_FALSE(gametest::RecordingResources::last()->outputRunning);
+         }},
+        {"tween from 1 to 1.5 over 0.5 s", nullptr, false, [&](GameStart& t) {
+             t.app->setKeyDown(framework::App::SHIFT, true);
+             t.app->mouseWheel(50);
+             t.app->setKeyDown(framework::App::SHIFT, false);
+             EXPECT_EQ(t.host().cursor().getNumber("wheel"), 50.0f);
+             EXPECT_TRUE(t.host().cursor().getBoolean("wheelTriggered"));
+             float last = t.app->zoomScale();
+             for (int i = 0; i < 2; ++i)
+             {
+                 t.frame(0.2f);
+                 EXPECT_GT(t.app->zoomScale(), last);
+                 EXPECT_LT(t.app->zoomScale(), 1.5f);
+                 last = t.app->zoomScale();
+             }
+             EXPECT_FALSE(t.host().cursor().getBoolean("wheelTriggered"));
+             t.frame(0.2f);
+             EXPECT_EQ(t.app->zoomScale(), 1.5f);
+             t.frame(0.2f);
+             EXPECT_EQ(t.app->zoomScale(), 1.5f);
+         }},
+        {"clamps at 0.01 and 100", nullptr, false, [&](GameStart& t) {
+             t.app->setZoomScale(500.0f);
+             t.frame();
+             EXPECT_EQ(t.app->zoomScale(), 100.0f);
+             t.app->setZoomScale(0.001f);
+             t.frame();
+             EXPECT_EQ(t.app->zoomScale(), 0.01f);
+             t.app->enableSmoothZooming(false);
+             t.app->mouseWheel(100000);
+             EXPECT_EQ(t.app->zoomScale(), 100.0f);
+             t.app->mouseWheel(-100000);
+             EXPECT_EQ(t.app->zoomScale(), 0.01f);
+         }},
+        {"pinch from 2 to 3, then a third finger", nullptr, false, [&](GameStart& t) {
+             t.app->setZoomScale(2.0f);
+             touch(t, 0, 0, 0, true);
+             touch(t, 1, 100, 0, true);
+             t.frame();
+             EXPECT_FLOAT_EQ(t.app->zoomScale(), 2.0f);
+             touch(t, 1, 150, 0, false);
+             t.frame();
+             EXPECT_FLOAT_EQ(t.app->zoomScale(), 3.0f);
+             touch(t, 2, 10, 10, true);
+             touch(t, 1, 250, 0, false);
+             t.frame();
+             EXPECT_FLOAT_EQ(t.app->zoomScale(), 3.0f);
+             t.app->touchEnded(framework::TouchEvent(2, 10, 10));
+             t.frame();
+             // A new initial distance (250) at the scale of then.
+             EXPECT_FLOAT_EQ(t.app->zoomScale(), 3.0f);
+             touch(t, 1, 500, 0, false);
+             t.frame();
+             EXPECT_FLOAT_EQ(t.app->zoomScale(), 6.0f);
+         }},
+        {"two touches at one point", nullptr, false, [&](GameStart& t) {
+             touch(t, 0, 50, 50, true);
+             touch(t, 1, 50, 50, true);
+             t.frame();
+             touch(t, 1, 150, 50, false);
+             t.frame();
+             t.frame();
+             EXPECT_EQ(t.app->zoomScale(), 1.0f);
+         }},
+        {"a pinch never carries over into the next start-up", nullptr, false, [&](GameStart& t) {
+             touch(t, 0, 0, 0, true);
+             touch(t, 1, 100, 0, true);
+             t.frame();
+             t.stop();
+             t.start();
+             touch(t, 0, 0, 0, true);
+             touch(t, 1, 300, 0, true);
+             t.frame();
+             EXPECT_EQ(t.app->zoomScale(), 1.0f);
+         }},
+        {"cursor from mouseMove", nullptr, false, [&](GameStart& t) {
+             t.app->mouseMove(10, 20);
+             t.app->mouseMove(15, 27);
+             lua::LuaTable& c = t.host().cursor();
+             EXPECT_EQ(c.getNumber("x"), 15.0f);
+             EXPECT_EQ(c.getNumber("y"), 27.0f);
+             EXPECT_EQ(c.getNumber("dx"), 5.0f);
+             EXPECT_EQ(c.getNumber("dy"), 7.0f);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        resetTree();
+        if (c.settings != nullptr)
+            writeSettings(c.settings);
+        os.silent = c.silent;
+        start();
+        c.act(*this);
+        stop();
+    }
+}
+
+namespace
+{
+    std::string hexOf(const std::string& hex, bool upper)
+    {
+        std::string out = hex;
+        for (char& ch : out)
+            ch = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(ch)) : ch);
+        return out;
+    }
+}
+
+TEST_F(GameStart, NoKeyInAnythingPrinted)
+{
+    // A failed decryption at start-up, a damaged saved table, a failed save
+    // at shutdown and a malformed key setting, with every output captured.
+    writeScript("starLimits.lua", STAR_LIMITS, gametest::OTHER_KEY_HEX);
+    archivetools::writeFile(appData + "/highscores.lua", gametest::encrypt("best = 1\n", gametest::OTHER_KEY_HEX));
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    start();
+    frame();
+    io::AppDataOutputStream::setRootPath(dir.file("no/such/folder").c_str());
+    stop();
+    io::AppDataOutputStream::setRootPath(appData.c_str());
+    std::string failure;
+    setenv("ORBALUNE_SAVE_KEY", "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcde", 1);
+    try
+    {
+        start();
+    }
+    catch (const lang::Exception& e)
+    {
+        failure = e.getMessage().format().c_str();
+    }
+    setenv("ORBALUNE_SAVE_KEY", SAVE_KEY_HEX, 1);
+    std::string everything = testing::internal::GetCapturedStdout();
+    everything += testing::internal::GetCapturedStderr();
+    everything += failure;
+    for (const auto& e : seams.events)
+        for (const auto& p : e.parameters)
+            everything += p.first + "=" + p.second + "\n";
+
+    EXPECT_NE(everything.find("Failed to open"), std::string::npos) << everything;
+    EXPECT_FALSE(failure.empty());
+    const std::string keys[] = {CONTENT_KEY_HEX, SAVE_KEY_HEX, gametest::OTHER_KEY_HEX,
+                                "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcde"};
+    for (const std::string& key : keys)
+    {
+        EXPECT_EQ(everything.find(hexOf(key, false)), std::string::npos);
+        EXPECT_EQ(everything.find(hexOf(key, true)), std::string::npos);
+        // Half a key is too much already.
+        EXPECT_EQ(everything.find(key.substr(0, 16)), std::string::npos);
+        if (key.size() == 64)
+        {
+            EXPECT_EQ(everything.find(gametest::textOf(gametest::keyBytes(key)).substr(0, 8)), std::string::npos);
+        }
+    }
+    EXPECT_EQ(everything.find(gametest::FREE_KEY), std::string::npos);
+    EXPECT_EQ(everything.find(gametest::PREMIUM_KEY), std::string::npos);
+}
+
+TEST_F(GameStart, TheAdBridgeIsHandedToTheHost)
+{
+    start();
+    trace().clear();
+    run("requestAd('banner-1') showAdvertisement() hideAdvertisement() requestAndShowVideo('video-2')\n"
+        "logFlurryEventWithParam('level', 'number', '3')");
+    EXPECT_EQ(gametest::joined(trace()),
+              gametest::joined({"ad requestAd banner-1", "ad show ", "ad hide ", "ad requestAndShowVideo video-2",
+                                "event level"}));
+    EXPECT_TRUE(host().getBoolean("adRequested"));
+    ASSERT_FALSE(seams.events.empty());
+    EXPECT_EQ(seams.events.back().parameter("number"), "3");
+}

@@ -485,6 +485,7 @@ TEST_F(GameHost, DamagedSavedTablesGiveEmptyOrPartialTables)
         {"plain text cut in a string", "first = 1\nsecond = 'tw", {}},
         {"plain text failing half-way", "first = 1\nsecond = 'two'\nthird = nil + 1\nfourth = 4\n", {"first", "second"}},
         {"plain text that never ends", "first = 1\nwhile true do end\nfourth = 4\n", {"first"}},
+        {"plain text that keeps growing", "first = 1\ns = 'xxxxxxxxxxxxxxxx'\nwhile true do s = s .. s end\n", {"first"}},
         {"sealed text failing half-way", gametest::encrypt("first = 1\nerror('stop')\nfourth = 4\n", SAVE_KEY_HEX),
          {"first"}},
     };
@@ -511,6 +512,8 @@ TEST_F(GameHost, DamagedSavedTablesGiveEmptyOrPartialTables)
             EXPECT_TRUE(t.isTable("third"));
             ++known;
         }
+        if (!t.isNil("s"))
+            ++known;
         EXPECT_EQ(t.size(), known);
     }
     // The host still works afterwards.

@@ -11,7 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "framework/OSInterface.h"
@@ -88,14 +92,67 @@ namespace gametest
         return textOf(out);
     }
 
+    // The 7-Zip tool on the PATH, searched without a shell.
+    inline std::string sevenZipPath()
+    {
+        const char* path = std::getenv("PATH");
+        std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+        for (const char* name : {"7z", "7zz", "7za"})
+        {
+            size_t start = 0;
+            while (start <= dirs.size())
+            {
+                size_t end = dirs.find(':', start);
+                if (end == std::string::npos)
+                    end = dirs.size();
+                const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+                if (access(candidate.c_str(), X_OK) == 0)
+                    return candidate;
+                start = end + 1;
+            }
+        }
+        return "";
+    }
+
+    // A one-entry 7z archive of the text. The tool runs through posix_spawn,
+    // never std::system, which would change the process's signal handlers
+    // while it waits (the test JVM's checks report that).
+    inline std::string archiveOf(const std::string& text)
+    {
+        static std::map<std::string, std::string> made;
+        auto found = made.find(text);
+        if (found != made.end())
+            return found->second;
+        static testsupport::TempDir work;
+        const std::string tool = sevenZipPath();
+        if (tool.empty())
+        {
+            ADD_FAILURE() << "The 7-Zip tool (Debian package 7zip) is not installed";
+            return "";
+        }
+        const std::string serial = std::to_string(made.size());
+        const std::string input = work.file("script-" + serial + ".lua");
+        const std::string archive = work.file("script-" + serial + ".7z");
+        archivetools::writeFile(input, text);
+        std::vector<std::string> args = {tool, "a", "-t7z", "-bso0", "-bsp0", "-bse0", "-y", archive, input};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        int status = -1;
+        if (posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv.data(), environ) == 0)
+            waitpid(pid, &status, 0);
+        EXPECT_EQ(status, 0) << "7z failed";
+        return made[text] = archivetools::readFile(archive);
+    }
+
     // A shipped script as the game reads it: entry 0 of a 7z archive,
     // encrypted under the key.
-    inline std::string sealScript(const testsupport::TempDir& dir, const std::string& text,
+    inline std::string sealScript(const testsupport::TempDir&, const std::string& text,
                                   const std::string& keyHex = CONTENT_KEY_HEX)
     {
-        static int serial = 0;
-        const std::string name = "sealed-" + std::to_string(++serial) + ".7z";
-        return encrypt(archivetools::make7z(dir, {{"script.lua", text}}, "", name), keyHex);
+        return encrypt(archiveOf(text), keyHex);
     }
 
     // What the tests see happen, in order.

@@ -1,0 +1,10 @@
+-- What the game loads, run into the host's table before the game logic;
+-- the star limits and the particle table are there already.
+loadList = {
+    sheets = { "sample" },
+    fonts = { "sample" },
+    texts = { "TEXTS_BASIC" },
+    sounds = { "beep" },
+}
+starLevels = #starTable.limits
+particleKinds = { "spark" }

@@ -1,0 +1,2 @@
+-- The particle kinds of the sample.
+spark = { count = 12, life = 0.5, speed = 80, sprite = "ball" }

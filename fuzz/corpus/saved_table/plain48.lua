@@ -1,0 +1,1 @@
+volume = 0.75 -- plain text, three blocks long.
