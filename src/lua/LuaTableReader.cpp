@@ -1,8 +1,9 @@
 // Table text read as data: a lexer and a recursive-descent parser of the
 // writer's grammar (see LuaTableReader.h). One parser serves both modes:
 // checking alone (plain C++, any thread) and building the table through the
-// interpreter's C API. Building checks first, so a refused text leaves the
-// table as it was and the building pass meets only text it accepts.
+// interpreter's C API. Building checks the whole text first, noting the
+// size of every table, so a refused text leaves the target table as it was
+// and the building pass makes each table at its final size.
 
 #include "lua/LuaTableReader.h"
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "lang/Format.h"
@@ -74,12 +76,16 @@ bool isNameChar(unsigned char c)
 
 bool isReservedWord(std::string_view word)
 {
-    static const char* const s_words[] =
+    using namespace std::string_view_literals;
+    static const std::string_view s_words[] =
     {
-        "and", "break", "do", "else", "elseif", "end", "for", "function", "if", "in",
-        "local", "not", "or", "repeat", "return", "then", "until", "while",
+        "and"sv, "break"sv, "do"sv, "else"sv, "elseif"sv, "end"sv, "for"sv, "function"sv, "if"sv, "in"sv,
+        "local"sv, "not"sv, "or"sv, "repeat"sv, "return"sv, "then"sv, "until"sv, "while"sv,
     };
-    for (const char* w : s_words)
+    // Reserved words are 2 to 8 lowercase letters.
+    if (word.size() < 2 || word.size() > 8 || word[0] < 'a' || word[0] > 'w')
+        return false;
+    for (std::string_view w : s_words)
     {
         if (word == w)
             return true;
@@ -121,10 +127,61 @@ bool isDecimalNumeral(std::string_view text)
 // The keys already given in one table. A string key is told by its text as
 // written: the only escapes stand for bytes that cannot appear unescaped,
 // so two texts are the same string exactly when they are the same bytes.
+// Most tables of a level hold a handful of keys, which a short list holds
+// best; a hash set takes over once a table grows.
+template <class K>
+class KeyList
+{
+public:
+    /** False when the key was already there. */
+    bool insert(const K& key)
+    {
+        if (m_set.empty())
+        {
+            for (const K& k : m_list)
+            {
+                if (k == key)
+                    return false;
+            }
+            m_list.push_back(key);
+            if (m_list.size() > SHORT)
+                m_set.insert(m_list.begin(), m_list.end());
+            return true;
+        }
+        return m_set.insert(key).second;
+    }
+
+    bool contains(const K& key) const
+    {
+        if (m_set.empty())
+        {
+            for (const K& k : m_list)
+            {
+                if (k == key)
+                    return true;
+            }
+            return false;
+        }
+        return m_set.count(key) != 0;
+    }
+
+    void clear()
+    {
+        m_list.clear();
+        if (!m_set.empty())
+            m_set.clear();
+    }
+
+private:
+    static const size_t SHORT = 16;
+    std::vector<K> m_list;
+    std::unordered_set<K> m_set;
+};
+
 struct KeySet
 {
-    std::unordered_set<std::string_view> strings;
-    std::unordered_set<uint32_t> numbers;
+    KeyList<std::string_view> strings;
+    KeyList<uint32_t> numbers;
     bool keyTrue = false;
     bool keyFalse = false;
     int positions = 0;
@@ -152,9 +209,14 @@ uint32_t bitsOf(float value)
 class Parser
 {
 public:
-    // With a null state the text is only checked (keys included); with a
-    // state the text, checked before, is built onto the state's stack.
-    Parser(const void* text, int size, const lang::String& name, lua_State* state) :
+    // The sizes of the text's tables in the order they open: list values
+    // and keyed fields. Checking notes them, building presizes with them.
+    typedef std::vector<std::pair<int, int> > Sizes;
+
+    // With a null state the text is checked (its keys included) and the
+    // sizes noted; with a state the text, checked before with these sizes,
+    // is built onto the state's stack.
+    Parser(const void* text, int size, const lang::String& name, lua_State* state, Sizes& sizes) :
         m_begin(static_cast<const unsigned char*>(text)),
         m_at(m_begin),
         m_end(m_begin + size),
@@ -162,7 +224,9 @@ public:
         m_state(state),
         m_line(1),
         m_token(TOKEN_END),
-        m_tokenLine(1)
+        m_tokenLine(1),
+        m_sizes(sizes),
+        m_nextSize(0)
     {
         // Levels never exceed the limit, so the sets of the open tables never move.
         if (m_state == nullptr)
@@ -182,7 +246,7 @@ public:
             if (m_token != TOKEN_NAME)
                 refuse("expected a field name");
             std::string_view name = m_text;
-            if (keys != nullptr && !keys->strings.insert(name).second)
+            if (keys != nullptr && !keys->strings.insert(name))
                 refuse("a key given twice");
             advance();
             expect(TOKEN_EQUALS, "expected '=' after a field name");
@@ -207,9 +271,11 @@ private:
     std::string_view m_text;
     int m_tokenLine;
 
-    // Check mode: the keys of the open tables, by nesting level.
+    // The keys of the open tables, by nesting level.
     std::vector<KeySet> m_keys;
     std::string m_scratch;
+    Sizes& m_sizes;
+    size_t m_nextSize;
 
     [[noreturn]] void refuse(const char* reason)
     {
@@ -483,7 +549,7 @@ private:
         switch (m_token)
         {
         case TOKEN_STRING:
-            if (keys != nullptr && !keys->strings.insert(m_text).second)
+            if (keys != nullptr && !keys->strings.insert(m_text))
                 refuse("a key given twice");
             if (m_state != nullptr)
                 pushString(m_text);
@@ -515,7 +581,7 @@ private:
             if (keys != nullptr)
             {
                 bool position = key >= 1.0f && key <= static_cast<float>(keys->positions) && key == std::floor(key);
-                if (position || !keys->numbers.insert(bitsOf(key)).second)
+                if (position || !keys->numbers.insert(bitsOf(key)))
                     refuse("a key given twice");
             }
             if (m_state != nullptr)
@@ -532,20 +598,28 @@ private:
     void table(int level)
     {
         KeySet* keys = keySet(level);
+        const size_t sizeIndex = m_nextSize++;
         if (m_state != nullptr)
         {
             if (!lua_checkstack(m_state, 4))
                 refuse("tables nested too deep");
-            lua_newtable(m_state);
+            const std::pair<int, int> size = sizeIndex < m_sizes.size() ? m_sizes[sizeIndex] : std::make_pair(0, 0);
+            lua_createtable(m_state, size.first, size.second);
+        }
+        else
+        {
+            m_sizes.emplace_back(0, 0);
         }
         advance();
         int positions = 0;
+        int fields = 0;
         while (m_token != TOKEN_CLOSE_BRACE)
         {
             if (m_token == TOKEN_OPEN_BRACKET)
             {
                 advance();
                 bracketKey(keys);
+                ++fields;
                 expect(TOKEN_EQUALS, "expected '=' after a key");
                 value(level);
                 if (m_state != nullptr)
@@ -554,8 +628,9 @@ private:
             else if (m_token == TOKEN_NAME)
             {
                 std::string_view name = m_text;
-                if (keys != nullptr && !keys->strings.insert(name).second)
+                if (keys != nullptr && !keys->strings.insert(name))
                     refuse("a key given twice");
+                ++fields;
                 advance();
                 expect(TOKEN_EQUALS, "a statement or expression is no table text");
                 if (m_state != nullptr)
@@ -570,7 +645,7 @@ private:
                 if (keys != nullptr)
                 {
                     keys->positions = positions;
-                    if (keys->numbers.count(bitsOf(static_cast<float>(positions))) != 0)
+                    if (keys->numbers.contains(bitsOf(static_cast<float>(positions))))
                         refuse("a key given twice");
                 }
                 value(level);
@@ -582,6 +657,8 @@ private:
             else if (m_token != TOKEN_CLOSE_BRACE)
                 refuse("expected ',' or '}'");
         }
+        if (m_state == nullptr)
+            m_sizes[sizeIndex] = std::make_pair(positions, fields);
         advance();
     }
 };
@@ -598,21 +675,26 @@ void LuaTableReader::check(const void* text, int size, const lang::String& name)
 {
     if (size > TABLE_TEXT_MAX_BYTES)
         refuseLength(name);
-    Parser parser(text, size < 0 ? 0 : size, name, nullptr);
+    Parser::Sizes sizes;
+    Parser parser(text, size < 0 ? 0 : size, name, nullptr, sizes);
     parser.run(0);
 }
 
 void LuaTableReader::read(LuaTable& into, const void* text, int size, const lang::String& name)
 {
-    check(text, size, name);
+    if (size > TABLE_TEXT_MAX_BYTES)
+        refuseLength(name);
     if (!into.isBound())
         lang::throwError(LuaException(lang::Format("Table text {0} read into a table that is not bound", name)));
+    // Checked whole first, so a refused text assigns nothing.
+    Parser::Sizes sizes;
+    Parser(text, size < 0 ? 0 : size, name, nullptr, sizes).run(0);
+
     lua_State* L = into.getLuaState()->getState();
     LuaStackRestore restore(L);
     LuaState::checkStack(L, 4);
     LuaState::pushTable(L, &into);
-    Parser parser(text, size < 0 ? 0 : size, name, L);
-    parser.run(lua_gettop(L));
+    Parser(text, size < 0 ? 0 : size, name, L, sizes).run(lua_gettop(L));
 }
 
 } // namespace lua
