@@ -1,6 +1,8 @@
 #ifndef ORBALUNE_GAMELUA_H
 #define ORBALUNE_GAMELUA_H
 
+#include <exception>
+
 #include "box2d/box2d.h"
 #include "io/ByteArrayInputStream.h"
 #include "lang/Array.h"
@@ -28,9 +30,15 @@ namespace framework
 class App;
 }
 
+namespace game
+{
+class Sprite;
+}
+
 namespace gr
 {
 class Context;
+class Image;
 }
 
 namespace io
@@ -81,21 +89,59 @@ public:
     /** The level waiting to be built, shared with the download workers (LevelLoadData.h). */
     typedef orbalune::LevelLoadData LevelLoadData;
 
-    /** One game object, kept under its unique name (its fixture's user data). */
-    struct RenderObjectData
+    /** A body's pose after one recorded physics step (physics units, radians). */
+    struct PoseSnapshot
     {
-        lang::String name;
-        lang::String sprite;
-        b2Body* body = nullptr;
-        lua::LuaTable table;
+        float x = 0.0f;
+        float y = 0.0f;
+        float angle = 0.0f;
     };
 
-    /** One joint between two objects. */
+    /**
+     * One game object, kept under its unique name; its body's one fixture
+     * carries the record's address as user data.
+     */
+    struct RenderObjectData
+    {
+        PoseSnapshot history[2];
+        int material = 0;                   // 0 none, 1 wood, 2 rock, 3 light, 7 snow
+        lua::LuaTable table;                // "objects"."world"[name]
+        math::float2 pendingVelocity;
+        lang::String name;
+        lang::String spriteName;
+        b2Body* body = nullptr;
+        game::Sprite* sprite = nullptr;
+        gr::Image* texture = nullptr;
+        float radius = -1.0f;               // circles only; -1 for boxes and polygons
+        math::float2 drawPosition;
+        float userValues[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        float drawAngle = 0.0f;
+        float zOrder = 0.0f;
+        bool hasPendingVelocity = false;
+        bool wasAwake = false;
+        bool collidable = true;
+        bool projectile = false;
+        bool rolls = false;
+        bool drawOnTop = false;
+        bool ghost = false;
+        bool destroyTimerActive = false;
+        float destroyTimer = 0.0f;
+    };
+
+    /**
+     * One joint between two objects. Distance joints keep their spring as
+     * frequency (Hz) and damping ratio; the frame step turns them into the
+     * physics library's stiffness and damping before every step.
+     */
     struct jointData
     {
         lang::String name;
-        b2Joint* joint = nullptr;
-        int kind = 0;
+        lang::String end1;
+        lang::String end2;
+        b2Joint* joint = nullptr;           // none for destroy links (kind 5)
+        int coordType = 0;
+        float frequency = 0.0f;
+        float dampingRatio = 0.0f;
     };
 
     /** One theme layer of sprites drawn behind or in front of the world. */
@@ -197,7 +243,7 @@ public:
     void initLocales();
     void printGlobals();
 
-    // Physics objects and camera (placeholders until the physics objects land)
+    // Physics objects and camera (GameLuaObjects.cpp, GameLuaPhysicsScript.cpp)
     void enableSmoothZooming(bool);
     void createBoxLua(const lang::String&, const lang::String&, float, float, float, float, float, float, float, bool, bool, float);
     void createCircleLua(const lang::String&, const lang::String&, float, float, float, float, float, float, bool, float);
@@ -230,7 +276,7 @@ public:
     int getLocalPoint(lua::LuaState* state);
     void setMaxTranslation(float);
 
-    // Joints (placeholders until the joints land)
+    // Joints (GameLuaJoints.cpp, GameLuaPhysicsScript.cpp)
     int createJointLua(lua::LuaState* state);
     int setJointParameters(lua::LuaState* state);
     void checkJointLimits(const lang::String&);
@@ -319,6 +365,37 @@ public:
     void logFlurryEventWithParams(const lang::String&, const lang::String&);
     void playVideo(const lang::String&);
 
+    // Physics: the native operations other parts of the game use
+    // (GameLuaObjects.cpp, GameLuaJoints.cpp, GameLuaContacts.cpp).
+    /** Creates the body and fixture of a box (half-extents w/2, h/2); density 0 is static. */
+    b2Body* createBox(RenderObjectData* record, const lang::String& name, float x, float y, float width,
+                      float height, float density, float friction, float restitution);
+    b2Body* createCircle(RenderObjectData* record, const lang::String& name, float x, float y, float radius,
+                         float density, float friction, float restitution);
+    /** The vertex list's polygon (width and height unused). */
+    b2Body* createPolygon(RenderObjectData* record, const lang::String& name, float x, float y, float width,
+                          float height, float density, float friction, float restitution);
+    /** The body of the named object, or null. */
+    b2Body* getBody(const lang::String& name) const;
+    /** The name of the object whose record holds the body, or "". */
+    lang::String getBodyName(const b2Body* body) const;
+    /** The record of the named object, or null. */
+    RenderObjectData* getObject(const lang::String& name) const;
+    const ObjectTable& objects() const          {return m_objects;}
+    const lang::Array<jointData>& joints() const {return m_joints;}
+    const lang::Array<jointData>& timedJoints() const {return m_timedJoints;}
+    /** Set while a level rebuilds the world: contacts then do nothing. */
+    void setLevelLoading(bool loading)          {m_levelLoading = loading;}
+    bool isLevelLoading() const                 {return m_levelLoading;}
+    float getTopLeftX() const                   {return m_topLeftX;}
+    float getTopLeftY() const                   {return m_topLeftY;}
+    float getWorldScale() const                 {return m_worldScale;}
+    float getMinWorldScale() const              {return m_minWorldScale;}
+    float getPhysicsSimulationScale() const     {return m_physicsSimulationScale;}
+    bool isEditing() const                      {return m_editing;}
+    int getLevelLeft() const                    {return m_levelLeft;}
+    int getLevelRight() const                   {return m_levelRight;}
+
 private:
     /** Registers the native functions of the scripts (GameLuaRegistry.cpp). */
     void registerScriptFunctions();
@@ -334,6 +411,31 @@ private:
 
     /** Calls the script function under name in the host's table; a missing one is a LuaException. */
     void callScript(const char* name);
+
+    // Physics internals (GameLuaObjects.cpp, GameLuaJoints.cpp, GameLuaContacts.cpp, GameLuaFrame.cpp).
+    /** A script error naming the call when the world is inside its step. */
+    void requireUnlocked(const char* function) const;
+    /** Rethrows (once) an exception a contact callback kept during a world call. */
+    void rethrowContactError();
+    /** Destroys the object's body and record and drops its joints (no script table touched but the joints'). */
+    void destroyObject(const lang::String& name);
+    /** Removes the joint records of kinds 1 to 4 that name the object, with their tables. */
+    void dropJointsOf(const lang::String& name);
+    /** Registers a made record: "objects"."world"[name] and the registry entry. */
+    void finishObject(RenderObjectData* record, lua::LuaTable& objectTable, lua::LuaTable& world);
+    /** "createJoint": the description checked whole, then the joint, its record and its table. */
+    void createJoint(const lua::LuaTable& description, const float* worldPoints);
+    /** True when the description also takes four world points (distance joint, coordType 1). */
+    static bool jointTakesWorldPoints(const lua::LuaTable& description);
+    /** "setJointParameters": the changes checked whole, then applied. */
+    void changeJoint(const lua::LuaTable& changes);
+    /** Every distance joint's stiffness and damping from its frequency and damping ratio. */
+    void updateDistanceSprings();
+    /** The fixed steps, interpolation, publication and rolling sounds of one frame. */
+    void stepPhysics(float dt, float volumes[4]);
+    void publishObjects(float volumes[4]);
+    void publishJoints();
+    void playRollingSounds(const float volumes[4]);
 
 public:
     /** The pending level, shared with the download workers. */
@@ -395,6 +497,8 @@ private:
     lang::Ptr<pf::VideoPlayer> m_videoPlayer;
     lua::WebViewLuaInterface m_webView;
     lang::Ptr<lang::Thread> m_updateCheckWorker;
+    // The first exception a contact callback raised inside a world call.
+    std::exception_ptr m_contactError;
 };
 
 } // orbalune

@@ -188,8 +188,7 @@ int GameLua::getLoadStatus(lua::LuaState* state)
 bool GameLua::loadLevel(const lang::String&)
 {
     // Bodies go only between physics steps (never from a contact callback).
-    if (m_world->IsLocked())
-        lang::throwError(lang::Exception(lang::Format("loadLevel during a physics step")));
+    requireUnlocked("loadLevel");
 
     m_accumulator = 0.0f;
     for (int& id : m_rollingSoundIds)

@@ -1,128 +1,469 @@
-// Physics objects, the world and the camera.
+// Physics objects: creating boxes, circles and polygons with their records
+// and script tables, removing them, and the object registry's look-ups.
 //
-// Placeholders until the physics objects land: the scripts' arguments are
-// checked by their declared types; results are zeros.
+// Every create call checks all of its input before it changes anything: a
+// refused call leaves no record, body or table behind. The world refuses
+// creations and removals while it steps (inside the contact callbacks);
+// those are script errors here rather than a null body or a body whose
+// record is gone.
 #include "orbalune/GameLua.h"
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+#include "lang/Debug.h"
+#include "orbalune/PhysicsChecks.h"
+#include "orbalune/ResourcePort.h"
 
 namespace orbalune
 {
 
-void GameLua::enableSmoothZooming(bool)
+namespace
 {
+
+// Angular damping of every body, and of projectile circles and polygons.
+const float ANGULAR_DAMPING = 1.0f;
+const float PROJECTILE_ANGULAR_DAMPING = 2.0f;
+
+// Boxes and polygons need an area the physics library can take the mass
+// of (it asserts on less); far below anything a level uses.
+const float SMALLEST_AREA = 1e-4f;
+
+// The z order that makes a circle a ghost.
+const float GHOST_Z_ORDER = 999.0f;
+
+/**
+ * The convex hull the physics library makes of a vertex list: vertices
+ * closer than half the linear slop are welded, then the hull is wrapped
+ * from the right-most point; collinear points are dropped. Returns the
+ * hull's vertex count (into hull, at most b2_maxPolygonVertices), or 0
+ * when the wrap does not close within the list's size.
+ */
+int libraryHull(const b2Vec2* vertices, int count, b2Vec2* hull)
+{
+    b2Vec2 ps[b2_maxPolygonVertices];
+    int n = 0;
+    const float weld = (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop);
+    for (int i = 0; i < count; ++i)
+    {
+        bool unique = true;
+        for (int j = 0; j < n; ++j)
+        {
+            if (b2DistanceSquared(vertices[i], ps[j]) < weld)
+            {
+                unique = false;
+                break;
+            }
+        }
+        if (unique)
+            ps[n++] = vertices[i];
+    }
+    if (n < 3)
+        return n;
+
+    int i0 = 0;
+    float x0 = ps[0].x;
+    for (int i = 1; i < n; ++i)
+    {
+        const float x = ps[i].x;
+        if (x > x0 || (x == x0 && ps[i].y < ps[i0].y))
+        {
+            i0 = i;
+            x0 = x;
+        }
+    }
+
+    int m = 0;
+    int ih = i0;
+    for (;;)
+    {
+        if (m >= n)
+            return 0;
+        hull[m] = ps[ih];
+        int ie = 0;
+        for (int j = 1; j < n; ++j)
+        {
+            if (ie == ih)
+            {
+                ie = j;
+                continue;
+            }
+            const b2Vec2 r = ps[ie] - ps[ih];
+            const b2Vec2 v = ps[j] - ps[ih];
+            const float c = b2Cross(r, v);
+            if (c < 0.0f)
+                ie = j;
+            if (c == 0.0f && v.LengthSquared() > r.LengthSquared())
+                ie = j;
+        }
+        ++m;
+        ih = ie;
+        if (ie == i0)
+            break;
+    }
+    return m;
 }
 
-void GameLua::createBoxLua(const lang::String&, const lang::String&, float, float, float, float, float, float, float, bool, bool, float)
+/** The signed area of a polygon, as the physics library sums it from its first vertex. */
+float hullArea(const b2Vec2* v, int n)
 {
+    float area = 0.0f;
+    const b2Vec2 s = v[0];
+    for (int i = 0; i < n; ++i)
+    {
+        const b2Vec2 p2 = v[i] - s;
+        const b2Vec2 p3 = (i + 1 < n ? v[i + 1] : v[0]) - s;
+        area += 0.5f * b2Cross(p2, p3);
+    }
+    return area;
 }
 
-void GameLua::createCircleLua(const lang::String&, const lang::String&, float, float, float, float, float, float, bool, float)
+b2Body* makeBody(b2World* world, GameLua::RenderObjectData* record, float x, float y, const b2Shape& shape,
+                 float density, float friction, float restitution)
 {
+    b2BodyDef def;
+    def.type = density == 0.0f ? b2_staticBody : b2_dynamicBody;
+    def.position.Set(x, y);
+    def.angle = 0.0f;
+    def.linearDamping = 0.0f;
+    def.angularDamping = ANGULAR_DAMPING;
+    def.allowSleep = true;
+    def.awake = true;
+    def.fixedRotation = false;
+    def.bullet = false;
+    def.enabled = true;
+    b2Body* body = world->CreateBody(&def);
+
+    b2FixtureDef fixture;
+    fixture.shape = &shape;
+    fixture.density = density;
+    fixture.friction = friction;
+    fixture.restitution = restitution;
+    fixture.isSensor = false;
+    fixture.filter.categoryBits = 1;
+    fixture.filter.maskBits = 0xFFFF;
+    fixture.filter.groupIndex = 0;
+    fixture.userData.pointer = reinterpret_cast<uintptr_t>(record);
+    body->CreateFixture(&fixture);
+    return body;
 }
 
-void GameLua::createPolygonLua(const lang::String&, const lang::String&, float, float, float, float, float, float, float, bool, bool, float)
+/** The checks every create call shares. */
+void checkCommon(const char* function, float density, float friction, float restitution)
 {
+    if (density < 0.0f)
+        physics::scriptError(function, "density must not be negative");
+    if (friction < 0.0f)
+        physics::scriptError(function, "friction must not be negative");
+    if (restitution < 0.0f)
+        physics::scriptError(function, "restitution must not be negative");
+}
+
+void checkBoxSize(const char* function, float width, float height)
+{
+    if (!(width > 0.0f) || !(height > 0.0f))
+        physics::scriptError(function, "width and height must be positive");
+    if (width * height < SMALLEST_AREA)
+        physics::scriptError(function, "the box has no area");
+}
+
+} // namespace
+
+void GameLua::requireUnlocked(const char* function) const
+{
+    if (m_world->IsLocked())
+        physics::scriptError(function, "the physics world is stepping; change objects and joints in removeBlocks");
+}
+
+b2Body* GameLua::createBox(RenderObjectData* record, const lang::String&, float x, float y, float width,
+                           float height, float density, float friction, float restitution)
+{
+    b2PolygonShape shape;
+    shape.SetAsBox(width * 0.5f, height * 0.5f);
+    return makeBody(m_world, record, x, y, shape, density, friction, restitution);
+}
+
+b2Body* GameLua::createCircle(RenderObjectData* record, const lang::String&, float x, float y, float radius,
+                              float density, float friction, float restitution)
+{
+    b2CircleShape shape;
+    shape.m_p.Set(0.0f, 0.0f);
+    shape.m_radius = radius;
+    return makeBody(m_world, record, x, y, shape, density, friction, restitution);
+}
+
+b2Body* GameLua::createPolygon(RenderObjectData* record, const lang::String&, float x, float y, float, float,
+                               float density, float friction, float restitution)
+{
+    b2Vec2 points[b2_maxPolygonVertices];
+    const int count = m_vertices.size();
+    for (int i = 0; i < count; ++i)
+        points[i].Set(m_vertices[i].x, m_vertices[i].y);
+    b2PolygonShape shape;
+    shape.Set(points, count);
+    return makeBody(m_world, record, x, y, shape, density, friction, restitution);
+}
+
+namespace
+{
+
+/** The vertex list's polygon is one the physics library builds as given (its hull), or a script error. */
+void checkPolygon(const char* function, const lang::Array<math::float2>& vertices)
+{
+    const int count = vertices.size();
+    if (count < 3 || count > b2_maxPolygonVertices)
+        physics::scriptError(function, "a polygon needs 3 to 8 vertices");
+    b2Vec2 points[b2_maxPolygonVertices];
+    for (int i = 0; i < count; ++i)
+    {
+        physics::requireFinite(function, {vertices[i].x, vertices[i].y});
+        points[i].Set(vertices[i].x, vertices[i].y);
+    }
+    b2Vec2 hull[b2_maxPolygonVertices];
+    const int n = libraryHull(points, count, hull);
+    if (n < 3)
+        physics::scriptError(function, "the polygon's vertices have no convex hull of 3 or more points");
+    if (hullArea(hull, n) < SMALLEST_AREA)
+        physics::scriptError(function, "the polygon has no area");
+}
+
+} // namespace
+
+void GameLua::createBoxLua(const lang::String& name, const lang::String& sprite, float x, float y, float width,
+                           float height, float density, float friction, float restitution, bool collidable,
+                           bool projectile, float zOrder)
+{
+    const char* const fn = "createBox";
+    requireUnlocked(fn);
+    physics::requireFinite(fn, {x, y, width, height, density, friction, restitution, zOrder});
+    checkBoxSize(fn, width, height);
+    checkCommon(fn, density, friction, restitution);
+    lua::LuaTable world = m_objectsTable.getTable("world");
+
+    destroyObject(name);
+    std::unique_ptr<RenderObjectData> record(new RenderObjectData());
+    record->body = createBox(record.get(), name, x, y, width, height, density, friction, restitution);
+    record->radius = -1.0f;
+    record->collidable = collidable;
+    record->rolls = false;
+    record->ghost = false;
+
+    lua::LuaTable table(getLuaState());
+    table.setString("name", name);
+    table.setString("sprite", sprite);
+    table.setString("type", "box");
+    table.setNumber("x", x);
+    table.setNumber("y", y);
+    table.setNumber("width", width);
+    table.setNumber("height", height);
+    table.setNumber("angle", 0.0f);
+    table.setNumber("density", density);
+    table.setNumber("friction", friction);
+    table.setNumber("restitution", restitution);
+    table.setNumber("mass", record->body->GetMass());
+    table.setNumber("xVel", 0.0f);
+    table.setNumber("yVel", 0.0f);
+    table.setNumber("z_order", zOrder);
+
+    record->name = name;
+    record->spriteName = sprite;
+    record->projectile = projectile;
+    record->zOrder = zOrder;
+    record->drawPosition = math::float2(x, y);
+    if (sprite.length() > 0)
+        record->sprite = m_resources->getSprite(sprite);
+    finishObject(record.release(), table, world);
+}
+
+void GameLua::createCircleLua(const lang::String& name, const lang::String& sprite, float x, float y,
+                              float radius, float density, float friction, float restitution, bool projectile,
+                              float zOrder)
+{
+    const char* const fn = "createCircle";
+    requireUnlocked(fn);
+    physics::requireFinite(fn, {x, y, radius, density, friction, restitution, zOrder});
+    if (!(radius > 0.0f))
+        physics::scriptError(fn, "the radius must be positive");
+    checkCommon(fn, density, friction, restitution);
+    lua::LuaTable world = m_objectsTable.getTable("world");
+
+    destroyObject(name);
+    std::unique_ptr<RenderObjectData> record(new RenderObjectData());
+    record->body = createCircle(record.get(), name, x, y, radius, density, friction, restitution);
+    if (projectile)
+        record->body->SetAngularDamping(PROJECTILE_ANGULAR_DAMPING);
+    record->radius = radius;
+    record->collidable = true;
+    record->rolls = true;
+    record->ghost = std::trunc(zOrder) == GHOST_Z_ORDER;
+
+    lua::LuaTable table(getLuaState());
+    table.setString("name", name);
+    table.setString("sprite", sprite);
+    table.setString("type", "circle");
+    table.setNumber("x", x);
+    table.setNumber("y", y);
+    table.setNumber("radius", radius);
+    table.setNumber("angle", 0.0f);
+    table.setNumber("density", density);
+    table.setNumber("friction", friction);
+    table.setNumber("restitution", restitution);
+    table.setNumber("mass", record->body->GetMass());
+    table.setNumber("xVel", 0.0f);
+    table.setNumber("yVel", 0.0f);
+    table.setNumber("z_order", zOrder);
+
+    record->name = name;
+    record->spriteName = sprite;
+    record->projectile = projectile;
+    record->zOrder = zOrder;
+    record->drawPosition = math::float2(x, y);
+    if (sprite.length() > 0)
+        record->sprite = m_resources->getSprite(sprite);
+    finishObject(record.release(), table, world);
+}
+
+void GameLua::createPolygonLua(const lang::String& name, const lang::String& sprite, float x, float y,
+                               float width, float height, float density, float friction, float restitution,
+                               bool collidable, bool projectile, float zOrder)
+{
+    const char* const fn = "createPolygon";
+    requireUnlocked(fn);
+    physics::requireFinite(fn, {x, y, width, height, density, friction, restitution, zOrder});
+    checkCommon(fn, density, friction, restitution);
+    checkPolygon(fn, m_vertices);
+    lua::LuaTable world = m_objectsTable.getTable("world");
+
+    destroyObject(name);
+    std::unique_ptr<RenderObjectData> record(new RenderObjectData());
+    record->body = createPolygon(record.get(), name, x, y, width, height, density, friction, restitution);
+    if (projectile)
+        record->body->SetAngularDamping(PROJECTILE_ANGULAR_DAMPING);
+    record->radius = -1.0f;
+    record->collidable = collidable;
+    record->rolls = false;
+    record->ghost = false;
+
+    lua::LuaTable table(getLuaState());
+    table.setString("name", name);
+    table.setString("sprite", sprite);
+    table.setString("type", "polygon");
+    table.setNumber("x", x);
+    table.setNumber("y", y);
+    table.setNumber("width", width);
+    table.setNumber("height", height);
+    table.setNumber("angle", 0.0f);
+    table.setNumber("density", density);
+    table.setNumber("friction", friction);
+    table.setNumber("restitution", restitution);
+    table.setNumber("mass", record->body->GetMass());
+    table.setNumber("xVel", 0.0f);
+    table.setNumber("yVel", 0.0f);
+    table.setNumber("z_order", zOrder);
+
+    record->name = name;
+    record->spriteName = sprite;
+    record->projectile = projectile;
+    record->zOrder = zOrder;
+    record->drawPosition = math::float2(x, y);
+    if (sprite.length() > 0)
+    {
+        record->sprite = m_resources->getSprite(sprite);
+        if (record->sprite == nullptr)
+            lang::Debug::printf("Sprite not found: %s\n", sprite.c_str());
+    }
+    finishObject(record.release(), table, world);
+}
+
+void GameLua::finishObject(RenderObjectData* record, lua::LuaTable& objectTable, lua::LuaTable& world)
+{
+    const b2Vec2 position = record->body->GetPosition();
+    for (PoseSnapshot& snapshot : record->history)
+    {
+        snapshot.x = position.x;
+        snapshot.y = position.y;
+        snapshot.angle = 0.0f;
+    }
+    record->table = objectTable;
+    // Registered before the table is stored: a failing store leaves the
+    // object complete and removable rather than a body without a record.
+    m_objects.put(record->name, record);
+    world.setTable(record->name, objectTable);
+}
+
+void GameLua::destroyObject(const lang::String& name)
+{
+    RenderObjectData* record = getObject(name);
+    if (record != nullptr)
+    {
+        // Destroys the body's physics joints with it.
+        m_world->DestroyBody(record->body);
+        m_objects.remove(name);
+        delete record;
+    }
+    dropJointsOf(name);
+}
+
+void GameLua::removeObject(const lang::String& name)
+{
+    requireUnlocked("removeObject");
+    destroyObject(name);
+
+    // Destroy links: the first end's removal starts the second end's timer.
+    for (int i = 0; i < m_timedJoints.size();)
+    {
+        const jointData& link = m_timedJoints[i];
+        if (link.end1 == name || link.end2 == name)
+        {
+            lua::LuaTable jointsTable = m_objectsTable.getTable("joints");
+            if (link.end1 == name)
+            {
+                RenderObjectData* second = getObject(link.end2);
+                if (second != nullptr)
+                {
+                    second->destroyTimerActive = true;
+                    second->destroyTimer =
+                        jointsTable.isTable(link.name) ? jointsTable.getTable(link.name).getNumber("destroyTimer") : 0.0f;
+                }
+            }
+            jointsTable.remove(link.name);
+            m_timedJoints.remove(i);
+            continue;
+        }
+        ++i;
+    }
+}
+
+GameLua::RenderObjectData* GameLua::getObject(const lang::String& name) const
+{
+    return m_objects.get(name);
+}
+
+b2Body* GameLua::getBody(const lang::String& name) const
+{
+    RenderObjectData* record = getObject(name);
+    return record != nullptr ? record->body : nullptr;
+}
+
+lang::String GameLua::getBodyName(const b2Body* body) const
+{
+    for (ObjectTable::Iterator it = m_objects.begin(); it; ++it)
+    {
+        if (it.value()->body == body)
+            return it.key();
+    }
+    return lang::String();
 }
 
 void GameLua::clearVertices()
 {
+    m_vertices.resize(0);
 }
 
-void GameLua::addVertex(float, float)
+void GameLua::addVertex(float x, float y)
 {
-}
-
-void GameLua::applyImpulse(const lang::String&, float, float, float, float)
-{
-}
-
-void GameLua::applyForce(const lang::String&, float, float, float, float)
-{
-}
-
-void GameLua::setPosition(const lang::String&, float, float)
-{
-}
-
-void GameLua::setRotation(const lang::String&, float)
-{
-}
-
-void GameLua::setVelocity(const lang::String&, float, float)
-{
-}
-
-void GameLua::setAngularVelocity(const lang::String&, float)
-{
-}
-
-void GameLua::setPhysicsSimulationScale(float)
-{
-}
-
-void GameLua::setPhysicsEnabled(bool)
-{
-}
-
-bool GameLua::isPhysicsEnabled()
-{
-    return false;
-}
-
-void GameLua::setTopLeft(float, float)
-{
-}
-
-void GameLua::setMaxWorldScale(float)
-{
-}
-
-void GameLua::removeObject(const lang::String&)
-{
-}
-
-void GameLua::setEditing(bool)
-{
-}
-
-void GameLua::setWorldScale(float)
-{
-}
-
-void GameLua::setSprite(const lang::String&, const lang::String&)
-{
-}
-
-void GameLua::setMaterial(const lang::String&, const lang::String&)
-{
-}
-
-void GameLua::setTexture(const lang::String&, const lang::String&)
-{
-}
-
-void GameLua::setSleeping(const lang::String&, bool)
-{
-}
-
-void GameLua::setObjectParameter(const lang::String&, float, float)
-{
-}
-
-void GameLua::setLevelLimits(float, float, float, float)
-{
-}
-
-void GameLua::setWorldGravity(float, float)
-{
-}
-
-float GameLua::getAngle(const lang::String&)
-{
-    return 0.0f;
-}
-
-void GameLua::setMaxTranslation(float)
-{
+    m_vertices.add(math::float2(x, y));
 }
 
 } // orbalune

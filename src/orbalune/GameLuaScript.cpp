@@ -18,47 +18,8 @@ int GameLua::loadLuaFileToObject(lua::LuaState* state)
     return 0;
 }
 
-// Placeholders until the physics objects, joints and drawing land:
-// the arguments are checked as they will be; the results are zeros.
-
-namespace
-{
-
-/** Reads name, x and y and answers the point (0, 0). */
-int pointPlaceholder(lua::LuaState* state)
-{
-    state->toString(1);
-    state->toNumber(2);
-    state->toNumber(3);
-    state->pushNumber(0.0f);
-    state->pushNumber(0.0f);
-    return 2;
-}
-
-} // namespace
-
-int GameLua::getWorldPoint(lua::LuaState* state)
-{
-    return pointPlaceholder(state);
-}
-
-int GameLua::getLocalPoint(lua::LuaState* state)
-{
-    return pointPlaceholder(state);
-}
-
-int GameLua::createJointLua(lua::LuaState* state)
-{
-    // The joint description is the last argument.
-    state->toTable(state->top());
-    return 0;
-}
-
-int GameLua::setJointParameters(lua::LuaState* state)
-{
-    state->toTable(state->top());
-    return 0;
-}
+// Placeholders until the drawing lands: the arguments are checked as
+// they will be; the results are zeros.
 
 int GameLua::setRenderState(lua::LuaState* state)
 {

@@ -4,9 +4,15 @@
 #include "lang/Object.h"
 #include "lang/String.h"
 
+namespace game
+{
+class Sprite;
+}
+
 namespace gr
 {
 class Context;
+class Image;
 }
 
 namespace lua
@@ -74,6 +80,23 @@ public:
     virtual void loadLocale(const lang::String& setKey, const lang::String& code) = 0;
     /** The locale of later text look-ups. */
     virtual void useLocale(const lang::String& code) = 0;
+
+    // What the physics objects and the frame step ask: sprites and sheet
+    // images by name, and the looping plays of the rolling sounds. Until the
+    // 2D resource layer answers them, a port finds no sprite or sheet and
+    // plays nothing (play id -1).
+    /** The indexed sprite of that name, or null. */
+    virtual game::Sprite* getSprite(const lang::String& name);
+    /** The image of the sprite sheet under that key, or null. */
+    virtual gr::Image* getSpriteSheetImage(const lang::String& key);
+    /** Starts the named clip; returns its play id, -1 when none is registered. */
+    virtual int playAudio(const lang::String& name, float volume, bool loop, int track);
+    /** Stops every play of the named clip. */
+    virtual void stopAudio(const lang::String& name);
+    /** True while the play is running. */
+    virtual bool isAudioPlaying(int playId) const;
+    /** The volume of a running play. */
+    virtual void setClipVolume(int playId, float volume);
 };
 
 } // orbalune

@@ -308,6 +308,11 @@ TEST_F(GameHost, PublishesTheNativeFunctionsWithTheirKindsAndArgumentTypes)
     startHost();
     // "logFlurryEventWithParams" and "saveLuaFile" name a table of the host.
     run("a = {}");
+    // The physics functions check their input: the world's tables, two
+    // objects a joint can link and a polygon's vertices.
+    run("objects.world = {} objects.joints = {} addVertex(0, 0) addVertex(1, 0) addVertex(0, 1)"
+        "createBox('b0', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0)"
+        "createBox('b1', '', 3, 0, 1, 1, 1, 0, 0, true, false, 0)");
     ASSERT_EQ(sizeof(NATIVE_FUNCTIONS) / sizeof(NATIVE_FUNCTIONS[0]), 109u);
     lua_State* L = lua->getState();
     const lua_CFunction rawDispatch = &lua::LuaStateMethodDispatcher<orbalune::GameLua>::dispatch;
@@ -323,6 +328,8 @@ TEST_F(GameHost, PublishesTheNativeFunctionsWithTheirKindsAndArgumentTypes)
         std::vector<std::string> values;
         for (const std::string& t : types)
             values.push_back(valueOf(t));
+        if (std::string(f.name) == "createJoint")
+            values[0] = "{type = 5, end1 = 'b0', end2 = 'b1'}";
         // The application's locale step is covered by the start-up tests.
         if (std::string(f.name) != "initLocales")
         {
