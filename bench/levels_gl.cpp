@@ -15,6 +15,7 @@
 #include "gr/EGL_Context.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/ByteArrayOutputStream.h"
+#include "lang/Exception.h"
 #include "lang/Ptr.h"
 #include "lua/LuaState.h"
 #include "lua/LuaTable.h"
@@ -60,6 +61,8 @@ std::string levelText(int n)
 
 const char* const BUILD_SCRIPT =
     "function buildLevel()\n"
+    "  objects.world = {}\n"
+    "  objects.joints = {}\n"
     "  local count = 0\n"
     "  for name, o in _G.pairs(loadedObjects.world) do\n"
     "    createBox(name, o.definition, o.x, o.y, 1, 0.5, o.angle, 1, 0.4, false, false, 0)\n"
@@ -79,9 +82,23 @@ void BM_LoadLevel(benchmark::State& state)
         leveltest::HostParts parts(device, dir.file("appdata"), dir.file("data"));
         archivetools::writeFile(dir.file("appdata/bench.lua"), leveltest::sealLevel(dir, levelText(n)));
         parts.run(BUILD_SCRIPT);
-        for (auto _ : state)
+        try
         {
-            parts.run("loadLevelFile('levels/bench', 'bench')\nloadLevel('')\nbuildLevel()");
+            for (auto _ : state)
+            {
+                parts.run("loadLevelFile('levels/bench', 'bench')\nloadLevel('')\nbuildLevel()");
+                // As in the game, the world steps before the next level comes
+                // (which also empties the physics library's list of moved
+                // bodies, whose removal is linear in its length); not counted.
+                state.PauseTiming();
+                parts.host->world()->Step(1.0f / 60.0f, 1, 1);
+                state.ResumeTiming();
+            }
+        }
+        catch (const lang::Exception& e)
+        {
+            state.SkipWithError(e.getMessage().format().c_str());
+            return;
         }
         if (parts.host->getNumber("built") != static_cast<float>(n))
             state.SkipWithError("the level did not load");
