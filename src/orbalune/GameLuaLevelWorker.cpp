@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -334,6 +335,11 @@ void LevelDownload::loadLevelFileOnline(const Job& job)
     try
     {
         download(job);
+    }
+    catch (abi::__forced_unwind&)
+    {
+        // A cancelled thread unwinds on; nothing here cancels one.
+        throw;
     }
     catch (...)
     {
