@@ -18,16 +18,20 @@ function updateValues()
 end
 
 -- Start-up assets: the audio output, the sprite sheet, the font, the texts
--- and a sound.
+-- and a sound. (A "res" without its sound functions runs the game silent.)
 function createStartUpAssets()
     local res = _G.res
-    res.createAudioOutput(1, 16, 22050)
+    if res.createAudioOutput then
+        res.createAudioOutput(1, 16, 22050)
+    end
     res.createSpriteSheet(imagePath .. "/sample.spr")
     res.createBitmapFont(fontPath .. "/sample.fnt")
     res.useFont("sample")
     res.createTextGroupSet(localizationPath .. "/TEXTS_BASIC.txt")
     initLocales()
-    res.createAudio(audioPath .. "/beep.wav", "beep", false)
+    if res.createAudio then
+        res.createAudio(audioPath .. "/beep.wav", "beep", false)
+    end
 end
 
 function update(dt, frameTime)
@@ -35,7 +39,9 @@ function update(dt, frameTime)
     if keyPressed.LBUTTON then
         ball.x = cursor.x
         ball.y = cursor.y
-        _G.res.playAudio("beep", 1, false, 1)
+        if _G.res.playAudio then
+            _G.res.playAudio("beep", 1, false, 1)
+        end
     end
     if keyPressed.KEY_BACK then
         requestExit()

@@ -119,6 +119,8 @@ public:
     /** Past the last pair. */
     ConstIterator end() const;
 
+    /** The set's name, as the failure messages give it. */
+    const lang::String& name() const            {return m_name;}
     /** The sorted pairs. */
     const lang::Array<Pair>& pairs() const      {return m_pairs;}
 

@@ -8,12 +8,21 @@ namespace lang
 class Debug
 {
 public:
-    /** printf-style diagnostic print; prints nothing and has no effect here. */
+    /** printf-style diagnostic print; goes nowhere unless a sink is set. */
     static void printf(const char* fmt, ...)
 #if defined(__GNUC__)
         __attribute__((format(printf, 1, 2)))
 #endif
         ;
+
+    /** Receives each diagnostic, already formatted. */
+    typedef void (*Sink)(const char* text);
+
+    /**
+     * Sends the diagnostics to sink from now on (null: nowhere, the
+     * default). For tests that watch what a component reports.
+     */
+    static void setSink(Sink sink);
 
     /**
      * The part of a source path after its second-to-last "/" (last

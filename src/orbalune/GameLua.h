@@ -12,6 +12,7 @@
 #include "lang/Ptr.h"
 #include "lang/String.h"
 #include "lang/Thread.h"
+#include "orbalune/ResourcePort.h"
 #include "lua/LuaObject.h"
 #include "lua/LuaTable.h"
 #include "math/float2.h"
@@ -53,7 +54,6 @@ namespace orbalune
 class Admob;
 class MaskedImage;
 class Particles;
-class ResourcePort;
 
 /**
  * The script host: the one native object the game scripts live in. Its
@@ -450,7 +450,9 @@ private:
     lang::String m_spareText2;
     gr::Context* m_device;
     framework::App* m_app;
-    ResourcePort* m_resources;
+    // Held, so that "res" stays usable by the scripts the destructor runs
+    // ("calculatePlaytime") even after the application let go of it.
+    lang::Ptr<ResourcePort> m_resources;
     io::ByteArrayInputStream m_spareStream;
     Particles* m_particles;
     lua::LuaTable m_keyPressed;

@@ -5,6 +5,7 @@
 #include "lang/throwError.h"
 #include "lua/LuaObject.h"
 #include "lua/LuaState.h"
+#include "orbalune/LuaResourcesPort.h"
 
 namespace orbalune
 {
@@ -14,6 +15,7 @@ namespace
 
 ResourcePort::Creator s_creator = nullptr;
 
+#ifndef ORBALUNE_WITH_GAME_RESOURCES
 /**
  * The resources of a build without the 2D resource layer: an empty "res"
  * for the scripts, no audio output and no texts.
@@ -34,16 +36,10 @@ public:
     void setClipCountLimit(int, int) override               {}
     float getMasterVolume() const override                  {return 0.0f;}
     void setMasterVolume(float) override                    {}
-    bool startAudioOutput() override
-    {
-        lang::throwError(lang::Exception(lang::Format("Trying to start audio output but no audio output has been created")));
-    }
+    bool startAudioOutput() override                        {return noAudioOutput();}
     void stopAudioOutput() override                         {}
     bool isAudioOutputStopped() const override              {return false;}
-    void startAudioInput() override
-    {
-        lang::throwError(lang::Exception(lang::Format("Trying to start audio input but no audio input has been created")));
-    }
+    void startAudioInput() override                         {noAudioInput();}
     void stopAudioInput() override                          {}
     void loadLocale(const lang::String&, const lang::String&) override {}
     void useLocale(const lang::String&) override            {}
@@ -51,6 +47,7 @@ public:
 private:
     lua::LuaObject m_res;
 };
+#endif
 
 } // namespace
 
@@ -62,7 +59,26 @@ ResourcePort* ResourcePort::create(lua::LuaState* state, gr::Context* device)
 {
     if (s_creator != nullptr)
         return s_creator(state, device);
+#ifdef ORBALUNE_WITH_GAME_RESOURCES
+    return LuaResourcesPort::create(state, device);
+#else
     return new StandInResources(state);
+#endif
+}
+
+game::Resources* ResourcePort::getResources()
+{
+    return nullptr;
+}
+
+bool ResourcePort::noAudioOutput()
+{
+    lang::throwError(lang::Exception(lang::Format("Trying to start audio output but no audio output has been created")));
+}
+
+void ResourcePort::noAudioInput()
+{
+    lang::throwError(lang::Exception(lang::Format("Trying to start audio input but no audio input has been created")));
 }
 
 void ResourcePort::setCreator(Creator creator)

@@ -15,6 +15,11 @@ class Context;
 class Image;
 }
 
+namespace game
+{
+class Resources;
+}
+
 namespace lua
 {
 class LuaState;
@@ -48,6 +53,11 @@ public:
 
     /** Installs a creator; null restores the build's own. */
     static void setCreator(Creator creator);
+
+    /** Throws what starting an output that was never created throws. */
+    [[noreturn]] static bool noAudioOutput();
+    /** Throws what starting an input that was never created throws. */
+    [[noreturn]] static void noAudioInput();
 
     /** Base folder of every later resource file name. */
     virtual void setPath(const lang::String& folder) = 0;
@@ -97,6 +107,8 @@ public:
     virtual bool isAudioPlaying(int playId) const;
     /** The volume of a running play. */
     virtual void setClipVolume(int playId, float volume);
+    /** The 2D resource registry for the game's own drawing and sound; null in a build without it. */
+    virtual game::Resources* getResources();
 };
 
 } // orbalune

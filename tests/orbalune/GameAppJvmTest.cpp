@@ -43,7 +43,10 @@ namespace
         "function gameResumed() _G.trace('gameResumed') end\n"
         "function gamePaused() _G.trace('gamePaused') end\n"
         "function update(dt, dt2) frames = (frames or 0) + 1 lastDt = dt lastDt2 = dt2 end\n"
-        "function calculatePlaytime() settings.playtime = (settings.playtime or 0) + 1 end\n";
+        "function calculatePlaytime()\n"
+        "    _G.res.setMasterVolume(0.5) _G.trace('calculatePlaytime')\n"
+        "    settings.playtime = (settings.playtime or 0) + 1\n"
+        "end\n";
 
     class GameStart :
         public testsupport::JvmTest
@@ -230,8 +233,10 @@ TEST_F(GameStart, RunsTheStartUpInOrder)
 
         trace().clear();
         stop();
+        // The scripts still reach "res" while the host shuts down.
         EXPECT_EQ(gametest::joined(trace()),
-                  gametest::joined({"output stop", "session end", "gamePaused", "ad bridge deleted"}));
+                  gametest::joined({"output stop", "session end", "gamePaused", "ad bridge deleted",
+                                    "master volume 0.5", "calculatePlaytime", "resources released"}));
         const std::string saved = gametest::decrypt(archivetools::readFile(appData + "/settings.lua"), SAVE_KEY_HEX);
         EXPECT_NE(saved.find("playtime = 1"), std::string::npos) << saved;
     }

@@ -622,3 +622,36 @@ TEST_F(GameHost, FailedSaveAtShutdownKeepsTheOldSettings)
     EXPECT_EQ(appFile("settings.lua"), old);
     EXPECT_FALSE(std::filesystem::exists(appData + "/settings.lua.tmp"));
 }
+
+TEST_F(GameHost, AMalformedKeySettingFailsConstructionCleanly)
+{
+    struct Case
+    {
+        const char* variable;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"ORBALUNE_CONTENT_KEY", "0123"},
+        {"ORBALUNE_SAVE_KEY", "zz112233445566778899aabbccddeeff0f1e2d3c4b5a69788796a5b4c3d2e1f0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.variable);
+        setenv(c.variable, c.value, 1);
+        try
+        {
+            startHost();
+            ADD_FAILURE() << "a host was made with a malformed key";
+        }
+        catch (const lang::Exception& e)
+        {
+            const std::string message = e.getMessage().format().c_str();
+            EXPECT_EQ(message.find(c.value), std::string::npos) << message;
+        }
+        EXPECT_FALSE(host);
+    }
+    setenv("ORBALUNE_CONTENT_KEY", gametest::CONTENT_KEY_HEX, 1);
+    setenv("ORBALUNE_SAVE_KEY", SAVE_KEY_HEX, 1);
+    startHost();
+    EXPECT_TRUE(host->isTable("settings"));
+}

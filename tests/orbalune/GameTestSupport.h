@@ -194,6 +194,7 @@ namespace gametest
         }
         ~RecordingResources() override
         {
+            trace().push_back("resources released");
             if (s_last == this)
                 s_last = nullptr;
         }

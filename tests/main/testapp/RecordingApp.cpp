@@ -1,14 +1,18 @@
 #include "testapp/RecordingApp.h"
 #include "testapp/TestControl.h"
+#include "audio/AudioClip.h"
+#include "lang/Throwable.h"
 #include "gr/Context.h"
 #include "io/AppDataOutputStream.h"
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 namespace testapp
 {
 
 const char* const RecordingApp::LOG_NAME = "testapp-events.log";
+const float RecordingApp::SOUND_VOLUME = 0.3f;
 
 namespace
 {
@@ -136,7 +140,40 @@ bool RecordingApp::activateAudio(bool active)
 {
     TestControl::maybeThrow(active ? "activateAudio" : "deactivateAudio");
     TestControl::record(line("activateAudio %d", active ? 1 : 0));
+    if (active)
+        startSound();
+    else if (m_output != nullptr)
+        m_output->stopOutput();
     return App::activateAudio(active);
+}
+
+void RecordingApp::startSound()
+{
+    const char* name = std::getenv("ORBALUNE_TESTAPP_SOUND");
+    if (name == nullptr || *name == 0)
+        return;
+    try
+    {
+        // After a pause the output starts again; the sound played once.
+        if (m_output != nullptr)
+        {
+            m_output->startOutput();
+            return;
+        }
+        m_sound = new audio::AudioClip(nullptr, path(lang::String(name)));
+        m_output = new audio::AudioOutput(audio::AudioConfiguration(1, 16, 22050));
+        // The mixer takes plays once started; the Java track pulls only
+        // after startOutput, so the first pull begins with the sound.
+        m_output->mixer().start();
+        m_output->playClip(m_sound, SOUND_VOLUME, false, 0);
+        m_output->startOutput();
+        TestControl::record(line("sound %s", name));
+    }
+    catch (const lang::Throwable& error)
+    {
+        TestControl::record(std::string("sound failed: ") + error.getMessage().format().c_str());
+        m_output = nullptr;
+    }
 }
 
 } // testapp

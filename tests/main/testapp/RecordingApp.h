@@ -1,7 +1,9 @@
 #ifndef TESTAPP_RECORDINGAPP_H
 #define TESTAPP_RECORDINGAPP_H
 
+#include "audio/AudioOutput.h"
 #include "framework/App.h"
+#include "lang/Ptr.h"
 
 namespace testapp
 {
@@ -11,6 +13,11 @@ namespace testapp
  * TestControl), keeps the base class's key and touch handling, clears the
  * screen to the test colour each frame, and at destruction writes its
  * record to "testapp-events.log" in the application data folder.
+ *
+ * When the environment variable ORBALUNE_TESTAPP_SOUND names a shipped WAV
+ * file, activating the audio plays it once through a 22050 Hz 16-bit mono
+ * output at volume SOUND_VOLUME (queued before the output starts, so the
+ * track's first pull begins with it); deactivating stops the output.
  */
 class RecordingApp :
     public framework::App
@@ -34,6 +41,14 @@ public:
 
     /** The log's name in the application data folder. */
     static const char* const LOG_NAME;
+    /** The volume the sound plays at. */
+    static const float SOUND_VOLUME;
+
+private:
+    lang::Ptr<audio::AudioOutput> m_output;
+    lang::Ptr<audio::AudioClip> m_sound;
+
+    void startSound();
 };
 
 } // testapp
