@@ -227,7 +227,6 @@ public:
     void EndContact(b2Contact* contact) override;
     void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
     bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override;
-    virtual bool RayCollide(void* userData, b2Fixture* fixture);
 
     b2World* world() const                      {return m_world;}
     lua::LuaTable& keyPressed()                 {return m_keyPressed;}
@@ -421,6 +420,9 @@ private:
     void destroyObject(const lang::String& name);
     /** Removes the joint records of kinds 1 to 4 that name the object, with their tables. */
     void dropJointsOf(const lang::String& name);
+    struct ObjectSpec;
+    /** A create call: every input checked, then body, fixture, record and script table. */
+    void createObject(const ObjectSpec& spec);
     /** Registers a made record: "objects"."world"[name] and the registry entry. */
     void finishObject(RenderObjectData* record, lua::LuaTable& objectTable, lua::LuaTable& world);
     /** "createJoint": the description checked whole, then the joint, its record and its table. */

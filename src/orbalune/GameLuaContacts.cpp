@@ -177,9 +177,4 @@ bool GameLua::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
     return result;
 }
 
-bool GameLua::RayCollide(void*, b2Fixture*)
-{
-    return false;
-}
-
 } // orbalune

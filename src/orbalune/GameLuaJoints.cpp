@@ -84,11 +84,107 @@ MotorAndLimit readMotorAndLimit(const char* fn, const Description& d, bool defau
     return m;
 }
 
+/** The four end-point keys of a joint's table. */
+void writePoints(lua::LuaTable& table, float x1, float y1, float x2, float y2)
+{
+    table.setNumber("x1", x1);
+    table.setNumber("x2", x2);
+    table.setNumber("y1", y1);
+    table.setNumber("y2", y2);
+}
+
+/** The motor and limit keys of a hinge's or slider's table. */
+void writeMotorAndLimit(lua::LuaTable& table, const MotorAndLimit& m)
+{
+    table.setBoolean("motor", m.motor);
+    table.setNumber("motorSpeed", m.motorSpeed);
+    table.setNumber("maxTorque", m.maxTorque);
+    table.setBoolean("limit", m.limit);
+    table.setNumber("lowerLimit", m.lower);
+    table.setNumber("upperLimit", m.upper);
+    table.setBoolean("backAndForth", m.backAndForth);
+}
+
 void requireSpring(const char* fn, float frequency, float dampingRatio)
 {
     physics::requireFinite(fn, {frequency, dampingRatio});
     if (frequency < 0.0f || dampingRatio < 0.0f)
         physics::scriptError(fn, "frequency and damping ratio must not be negative");
+}
+
+// Hinges and sliders alike: the joint's position along its freedom and its
+// largest motor effort under one name each.
+float positionOf(b2RevoluteJoint& j)                 {return j.GetJointAngle();}
+float positionOf(b2PrismaticJoint& j)                {return j.GetJointTranslation();}
+void setMaxMotor(b2RevoluteJoint& j, float torque)   {j.SetMaxMotorTorque(torque);}
+void setMaxMotor(b2PrismaticJoint& j, float force)   {j.SetMaxMotorForce(force);}
+
+/** The motor turns back at the limit it runs against, when both motor and limit are on. */
+template <class J>
+void reverseAtLimit(J& joint)
+{
+    if (!joint.IsLimitEnabled() || !joint.IsMotorEnabled())
+        return;
+    const float s = joint.GetMotorSpeed();
+    const float q = positionOf(joint);
+    if ((s > 0.0f && q >= joint.GetUpperLimit()) || (s < 0.0f && q <= joint.GetLowerLimit()))
+        joint.SetMotorSpeed(-s);
+}
+
+/** The keys "setJointParameters" gives a hinge or slider, read and checked before any change. */
+struct MotorChanges
+{
+    bool hasMotor, hasSpeed, hasTorque, hasLimit, hasLower, hasUpper;
+    bool motor, limit;
+    float speed, torque, lower, upper;
+};
+
+/**
+ * Applies the changes in the order of their keys, writing each into the
+ * joint's script table. Both limits go in one call: two calls could pass
+ * through a lower limit above the upper (moving 0..5 to 10..15).
+ */
+template <class J>
+void applyMotorChanges(J& joint, const MotorChanges& c, lua::LuaTable& table)
+{
+    if (c.hasMotor)
+    {
+        joint.EnableMotor(c.motor);
+        table.setBoolean("motor", c.motor);
+    }
+    if (c.hasSpeed)
+    {
+        joint.SetMotorSpeed(c.speed);
+        table.setNumber("motorSpeed", c.speed);
+    }
+    if (c.hasTorque)
+    {
+        setMaxMotor(joint, c.torque);
+        table.setNumber("maxTorque", c.torque);
+    }
+    if (c.hasLimit)
+    {
+        joint.EnableLimit(c.limit);
+        table.setBoolean("limit", c.limit);
+    }
+    if (c.hasLower || c.hasUpper)
+        joint.SetLimits(c.lower, c.upper);
+    if (c.hasLower)
+        table.setNumber("lowerLimit", c.lower);
+    if (c.hasUpper)
+        table.setNumber("upperLimit", c.upper);
+}
+
+/** The final limits of a change: the ones given, else the joint's; a lower above the upper is refused. */
+template <class J>
+void finalLimits(const char* fn, J& joint, MotorChanges& c)
+{
+    if (!c.hasLower)
+        c.lower = joint.GetLowerLimit();
+    if (!c.hasUpper)
+        c.upper = joint.GetUpperLimit();
+    if ((c.hasLower || c.hasUpper) && c.lower > c.upper)
+        physics::scriptError(fn, "the lower limit is above the upper limit");
 }
 
 } // namespace
@@ -193,17 +289,11 @@ void GameLua::createJoint(const lua::LuaTable& description, const float* worldPo
         def.collideConnected = collideConnected;
         if (coordType == 2)
         {
-            table.setNumber("x1", x1);
-            table.setNumber("x2", x2);
-            table.setNumber("y1", y1);
-            table.setNumber("y2", y2);
+            writePoints(table, x1, y1, x2, y2);
         }
         else
         {
-            table.setNumber("x1", pA.x);
-            table.setNumber("x2", pB.x);
-            table.setNumber("y1", pA.y);
-            table.setNumber("y2", pB.y);
+            writePoints(table, pA.x, pA.y, pB.x, pB.y);
         }
         table.setNumber("frequency", frequency);
         table.setNumber("dampingRatio", dampingRatio);
@@ -221,10 +311,7 @@ void GameLua::createJoint(const lua::LuaTable& description, const float* worldPo
         const b2Vec2 anchor = 0.5f * (a->GetWorldPoint(b2Vec2(x1, y1)) + b->GetWorldPoint(b2Vec2(x2, y2)));
         def.Initialize(a, b, anchor);
         def.collideConnected = collideConnected;
-        table.setNumber("x1", x1);
-        table.setNumber("x2", x2);
-        table.setNumber("y1", y1);
-        table.setNumber("y2", y2);
+        writePoints(table, x1, y1, x2, y2);
         table.setBoolean("collideConnected", collideConnected);
         record.joint = m_world->CreateJoint(&def);
         break;
@@ -241,17 +328,8 @@ void GameLua::createJoint(const lua::LuaTable& description, const float* worldPo
         def.lowerAngle = m.lower;
         def.upperAngle = m.upper;
         def.collideConnected = collideConnected;
-        table.setBoolean("motor", m.motor);
-        table.setNumber("motorSpeed", m.motorSpeed);
-        table.setNumber("maxTorque", m.maxTorque);
-        table.setBoolean("limit", m.limit);
-        table.setNumber("lowerLimit", m.lower);
-        table.setNumber("upperLimit", m.upper);
-        table.setBoolean("backAndForth", m.backAndForth);
-        table.setNumber("x1", x1);
-        table.setNumber("x2", x2);
-        table.setNumber("y1", y1);
-        table.setNumber("y2", y2);
+        writeMotorAndLimit(table, m);
+        writePoints(table, x1, y1, x2, y2);
         table.setBoolean("collideConnected", collideConnected);
         record.joint = m_world->CreateJoint(&def);
         break;
@@ -274,20 +352,11 @@ void GameLua::createJoint(const lua::LuaTable& description, const float* worldPo
         def.motorSpeed = m.motorSpeed;
         def.maxMotorForce = m.maxTorque;
         def.collideConnected = collideConnected;
-        table.setBoolean("limit", m.limit);
-        table.setNumber("lowerLimit", m.lower);
-        table.setNumber("upperLimit", m.upper);
-        table.setBoolean("motor", m.motor);
-        table.setNumber("motorSpeed", m.motorSpeed);
-        table.setNumber("maxTorque", m.maxTorque);
-        table.setNumber("x1", x1);
-        table.setNumber("x2", x2);
-        table.setNumber("y1", y1);
-        table.setNumber("y2", y2);
+        writeMotorAndLimit(table, m);
+        writePoints(table, x1, y1, x2, y2);
         table.setNumber("worldAxisX", axisX);
         table.setNumber("worldAxisY", axisY);
         table.setBoolean("collideConnected", collideConnected);
-        table.setBoolean("backAndForth", m.backAndForth);
         record.joint = m_world->CreateJoint(&def);
         break;
     }
@@ -295,10 +364,7 @@ void GameLua::createJoint(const lua::LuaTable& description, const float* worldPo
     {
         const float timer = d.number("destroyTimer", DEFAULT_DESTROY_TIMER);
         physics::requireFinite(fn, {timer});
-        table.setNumber("x1", x1);
-        table.setNumber("x2", x2);
-        table.setNumber("y1", y1);
-        table.setNumber("y2", y2);
+        writePoints(table, x1, y1, x2, y2);
         table.setNumber("destroyTimer", timer);
         break;
     }
@@ -328,22 +394,11 @@ void GameLua::changeJoint(const lua::LuaTable& changes)
     if (type != e_revoluteJoint && type != e_prismaticJoint && type != e_distanceJoint)
         return;
 
-    const bool hasMotor = changes.isBoolean("motor");
-    const bool hasSpeed = changes.isNumber("motorSpeed");
-    const bool hasTorque = changes.isNumber("maxTorque");
-    const bool hasLimit = changes.isBoolean("limit");
-    const bool hasLower = changes.isNumber("lowerLimit");
-    const bool hasUpper = changes.isNumber("upperLimit");
-    const bool hasFrequency = changes.isNumber("frequency");
-    const bool hasDamping = changes.isNumber("dampingRatio");
-    const float speed = hasSpeed ? changes.getNumber("motorSpeed") : 0.0f;
-    const float torque = hasTorque ? changes.getNumber("maxTorque") : 0.0f;
-    const float lowerGiven = hasLower ? changes.getNumber("lowerLimit") : 0.0f;
-    const float upperGiven = hasUpper ? changes.getNumber("upperLimit") : 0.0f;
     lua::LuaTable table = m_objectsTable.getTable("joints").getTable(name);
-
     if (type == e_distanceJoint)
     {
+        const bool hasFrequency = changes.isNumber("frequency");
+        const bool hasDamping = changes.isNumber("dampingRatio");
         const float frequency = hasFrequency ? changes.getNumber("frequency") : record->frequency;
         const float dampingRatio = hasDamping ? changes.getNumber("dampingRatio") : record->dampingRatio;
         requireSpring(fn, frequency, dampingRatio);
@@ -357,43 +412,32 @@ void GameLua::changeJoint(const lua::LuaTable& changes)
         return;
     }
 
-    physics::requireFinite(fn, {speed, torque, lowerGiven, upperGiven});
-    b2RevoluteJoint* hinge = type == e_revoluteJoint ? static_cast<b2RevoluteJoint*>(joint) : nullptr;
-    b2PrismaticJoint* slider = type == e_prismaticJoint ? static_cast<b2PrismaticJoint*>(joint) : nullptr;
-    const float lower = hasLower ? lowerGiven : (hinge ? hinge->GetLowerLimit() : slider->GetLowerLimit());
-    const float upper = hasUpper ? upperGiven : (hinge ? hinge->GetUpperLimit() : slider->GetUpperLimit());
-    if ((hasLower || hasUpper) && lower > upper)
-        physics::scriptError(fn, "the lower limit is above the upper limit");
-
-    if (hasMotor)
+    MotorChanges c;
+    c.hasMotor = changes.isBoolean("motor");
+    c.hasSpeed = changes.isNumber("motorSpeed");
+    c.hasTorque = changes.isNumber("maxTorque");
+    c.hasLimit = changes.isBoolean("limit");
+    c.hasLower = changes.isNumber("lowerLimit");
+    c.hasUpper = changes.isNumber("upperLimit");
+    c.motor = changes.getBoolean("motor");
+    c.limit = changes.getBoolean("limit");
+    c.speed = c.hasSpeed ? changes.getNumber("motorSpeed") : 0.0f;
+    c.torque = c.hasTorque ? changes.getNumber("maxTorque") : 0.0f;
+    c.lower = c.hasLower ? changes.getNumber("lowerLimit") : 0.0f;
+    c.upper = c.hasUpper ? changes.getNumber("upperLimit") : 0.0f;
+    physics::requireFinite(fn, {c.speed, c.torque, c.lower, c.upper});
+    if (type == e_revoluteJoint)
     {
-        const bool on = changes.getBoolean("motor");
-        hinge ? hinge->EnableMotor(on) : slider->EnableMotor(on);
-        table.setBoolean("motor", on);
+        b2RevoluteJoint& hinge = *static_cast<b2RevoluteJoint*>(joint);
+        finalLimits(fn, hinge, c);
+        applyMotorChanges(hinge, c, table);
     }
-    if (hasSpeed)
+    else
     {
-        hinge ? hinge->SetMotorSpeed(speed) : slider->SetMotorSpeed(speed);
-        table.setNumber("motorSpeed", speed);
+        b2PrismaticJoint& slider = *static_cast<b2PrismaticJoint*>(joint);
+        finalLimits(fn, slider, c);
+        applyMotorChanges(slider, c, table);
     }
-    if (hasTorque)
-    {
-        hinge ? hinge->SetMaxMotorTorque(torque) : slider->SetMaxMotorForce(torque);
-        table.setNumber("maxTorque", torque);
-    }
-    if (hasLimit)
-    {
-        const bool on = changes.getBoolean("limit");
-        hinge ? hinge->EnableLimit(on) : slider->EnableLimit(on);
-        table.setBoolean("limit", on);
-    }
-    // One change of both limits: two calls could pass through lower > upper.
-    if (hasLower || hasUpper)
-        hinge ? hinge->SetLimits(lower, upper) : slider->SetLimits(lower, upper);
-    if (hasLower)
-        table.setNumber("lowerLimit", lower);
-    if (hasUpper)
-        table.setNumber("upperLimit", upper);
 }
 
 void GameLua::checkJointLimits(const lang::String& name)
@@ -404,25 +448,9 @@ void GameLua::checkJointLimits(const lang::String& name)
             continue;
         b2Joint* joint = m_joints[i].joint;
         if (joint->GetType() == e_revoluteJoint)
-        {
-            b2RevoluteJoint* hinge = static_cast<b2RevoluteJoint*>(joint);
-            if (!hinge->IsLimitEnabled() || !hinge->IsMotorEnabled())
-                continue;
-            const float s = hinge->GetMotorSpeed();
-            const float q = hinge->GetJointAngle();
-            if ((s > 0.0f && q >= hinge->GetUpperLimit()) || (s < 0.0f && q <= hinge->GetLowerLimit()))
-                hinge->SetMotorSpeed(-s);
-        }
+            reverseAtLimit(*static_cast<b2RevoluteJoint*>(joint));
         else if (joint->GetType() == e_prismaticJoint)
-        {
-            b2PrismaticJoint* slider = static_cast<b2PrismaticJoint*>(joint);
-            if (!slider->IsLimitEnabled() || !slider->IsMotorEnabled())
-                continue;
-            const float s = slider->GetMotorSpeed();
-            const float q = slider->GetJointTranslation();
-            if ((s > 0.0f && q >= slider->GetUpperLimit()) || (s < 0.0f && q <= slider->GetLowerLimit()))
-                slider->SetMotorSpeed(-s);
-        }
+            reverseAtLimit(*static_cast<b2PrismaticJoint*>(joint));
     }
 }
 

@@ -230,150 +230,132 @@ void checkPolygon(const char* function, const lang::Array<math::float2>& vertice
 
 } // namespace
 
+/** What a create call asks for; shape 0 box, 1 circle, 2 polygon (from the vertex list). */
+struct GameLua::ObjectSpec
+{
+    enum Shape
+    {
+        BOX,
+        CIRCLE,
+        POLYGON
+    };
+
+    const char* function;
+    Shape shape;
+    const lang::String& name;
+    const lang::String& sprite;
+    float x, y;
+    float width, height;        // boxes and polygons
+    float radius;               // circles
+    float density, friction, restitution;
+    bool collidable;
+    bool projectile;
+    float zOrder;
+};
+
+void GameLua::createObject(const ObjectSpec& spec)
+{
+    const char* const fn = spec.function;
+    const bool circle = spec.shape == ObjectSpec::CIRCLE;
+    requireUnlocked(fn);
+    physics::requireFinite(fn, {spec.x, spec.y, spec.width, spec.height, spec.radius, spec.density, spec.friction,
+                                spec.restitution, spec.zOrder});
+    if (spec.shape == ObjectSpec::BOX)
+        checkBoxSize(fn, spec.width, spec.height);
+    if (circle && !(spec.radius > 0.0f))
+        physics::scriptError(fn, "the radius must be positive");
+    checkCommon(fn, spec.density, spec.friction, spec.restitution);
+    if (spec.shape == ObjectSpec::POLYGON)
+        checkPolygon(fn, m_vertices);
+    lua::LuaTable world = m_objectsTable.getTable("world");
+
+    destroyObject(spec.name);
+    std::unique_ptr<RenderObjectData> record(new RenderObjectData());
+    RenderObjectData* r = record.get();
+    static const char* const TYPES[] = {"box", "circle", "polygon"};
+    switch (spec.shape)
+    {
+    case ObjectSpec::BOX:
+        r->body = createBox(r, spec.name, spec.x, spec.y, spec.width, spec.height, spec.density, spec.friction,
+                            spec.restitution);
+        break;
+    case ObjectSpec::CIRCLE:
+        r->body = createCircle(r, spec.name, spec.x, spec.y, spec.radius, spec.density, spec.friction,
+                               spec.restitution);
+        break;
+    case ObjectSpec::POLYGON:
+        r->body = createPolygon(r, spec.name, spec.x, spec.y, spec.width, spec.height, spec.density, spec.friction,
+                                spec.restitution);
+        break;
+    }
+    // Projectile circles and polygons turn slower; boxes keep the usual damping.
+    if (spec.projectile && spec.shape != ObjectSpec::BOX)
+        r->body->SetAngularDamping(PROJECTILE_ANGULAR_DAMPING);
+
+    lua::LuaTable table(getLuaState());
+    table.setString("name", spec.name);
+    table.setString("sprite", spec.sprite);
+    table.setString("type", TYPES[spec.shape]);
+    table.setNumber("x", spec.x);
+    table.setNumber("y", spec.y);
+    if (circle)
+    {
+        table.setNumber("radius", spec.radius);
+    }
+    else
+    {
+        table.setNumber("width", spec.width);
+        table.setNumber("height", spec.height);
+    }
+    table.setNumber("angle", 0.0f);
+    table.setNumber("density", spec.density);
+    table.setNumber("friction", spec.friction);
+    table.setNumber("restitution", spec.restitution);
+    table.setNumber("mass", r->body->GetMass());
+    table.setNumber("xVel", 0.0f);
+    table.setNumber("yVel", 0.0f);
+    table.setNumber("z_order", spec.zOrder);
+
+    r->name = spec.name;
+    r->spriteName = spec.sprite;
+    r->radius = circle ? spec.radius : -1.0f;
+    r->zOrder = spec.zOrder;
+    r->drawPosition = math::float2(spec.x, spec.y);
+    r->projectile = spec.projectile;
+    r->collidable = circle ? true : spec.collidable;
+    r->rolls = circle;
+    r->ghost = circle && std::trunc(spec.zOrder) == GHOST_Z_ORDER;
+    if (spec.sprite.length() > 0)
+    {
+        r->sprite = m_resources->getSprite(spec.sprite);
+        if (r->sprite == nullptr && spec.shape == ObjectSpec::POLYGON)
+            lang::Debug::printf("Sprite not found: %s\n", spec.sprite.c_str());
+    }
+    finishObject(record.release(), table, world);
+}
+
 void GameLua::createBoxLua(const lang::String& name, const lang::String& sprite, float x, float y, float width,
                            float height, float density, float friction, float restitution, bool collidable,
                            bool projectile, float zOrder)
 {
-    const char* const fn = "createBox";
-    requireUnlocked(fn);
-    physics::requireFinite(fn, {x, y, width, height, density, friction, restitution, zOrder});
-    checkBoxSize(fn, width, height);
-    checkCommon(fn, density, friction, restitution);
-    lua::LuaTable world = m_objectsTable.getTable("world");
-
-    destroyObject(name);
-    std::unique_ptr<RenderObjectData> record(new RenderObjectData());
-    record->body = createBox(record.get(), name, x, y, width, height, density, friction, restitution);
-    record->radius = -1.0f;
-    record->collidable = collidable;
-    record->rolls = false;
-    record->ghost = false;
-
-    lua::LuaTable table(getLuaState());
-    table.setString("name", name);
-    table.setString("sprite", sprite);
-    table.setString("type", "box");
-    table.setNumber("x", x);
-    table.setNumber("y", y);
-    table.setNumber("width", width);
-    table.setNumber("height", height);
-    table.setNumber("angle", 0.0f);
-    table.setNumber("density", density);
-    table.setNumber("friction", friction);
-    table.setNumber("restitution", restitution);
-    table.setNumber("mass", record->body->GetMass());
-    table.setNumber("xVel", 0.0f);
-    table.setNumber("yVel", 0.0f);
-    table.setNumber("z_order", zOrder);
-
-    record->name = name;
-    record->spriteName = sprite;
-    record->projectile = projectile;
-    record->zOrder = zOrder;
-    record->drawPosition = math::float2(x, y);
-    if (sprite.length() > 0)
-        record->sprite = m_resources->getSprite(sprite);
-    finishObject(record.release(), table, world);
+    createObject({"createBox", ObjectSpec::BOX, name, sprite, x, y, width, height, 0.0f, density, friction,
+                  restitution, collidable, projectile, zOrder});
 }
 
 void GameLua::createCircleLua(const lang::String& name, const lang::String& sprite, float x, float y,
                               float radius, float density, float friction, float restitution, bool projectile,
                               float zOrder)
 {
-    const char* const fn = "createCircle";
-    requireUnlocked(fn);
-    physics::requireFinite(fn, {x, y, radius, density, friction, restitution, zOrder});
-    if (!(radius > 0.0f))
-        physics::scriptError(fn, "the radius must be positive");
-    checkCommon(fn, density, friction, restitution);
-    lua::LuaTable world = m_objectsTable.getTable("world");
-
-    destroyObject(name);
-    std::unique_ptr<RenderObjectData> record(new RenderObjectData());
-    record->body = createCircle(record.get(), name, x, y, radius, density, friction, restitution);
-    if (projectile)
-        record->body->SetAngularDamping(PROJECTILE_ANGULAR_DAMPING);
-    record->radius = radius;
-    record->collidable = true;
-    record->rolls = true;
-    record->ghost = std::trunc(zOrder) == GHOST_Z_ORDER;
-
-    lua::LuaTable table(getLuaState());
-    table.setString("name", name);
-    table.setString("sprite", sprite);
-    table.setString("type", "circle");
-    table.setNumber("x", x);
-    table.setNumber("y", y);
-    table.setNumber("radius", radius);
-    table.setNumber("angle", 0.0f);
-    table.setNumber("density", density);
-    table.setNumber("friction", friction);
-    table.setNumber("restitution", restitution);
-    table.setNumber("mass", record->body->GetMass());
-    table.setNumber("xVel", 0.0f);
-    table.setNumber("yVel", 0.0f);
-    table.setNumber("z_order", zOrder);
-
-    record->name = name;
-    record->spriteName = sprite;
-    record->projectile = projectile;
-    record->zOrder = zOrder;
-    record->drawPosition = math::float2(x, y);
-    if (sprite.length() > 0)
-        record->sprite = m_resources->getSprite(sprite);
-    finishObject(record.release(), table, world);
+    createObject({"createCircle", ObjectSpec::CIRCLE, name, sprite, x, y, 0.0f, 0.0f, radius, density, friction,
+                  restitution, true, projectile, zOrder});
 }
 
 void GameLua::createPolygonLua(const lang::String& name, const lang::String& sprite, float x, float y,
                                float width, float height, float density, float friction, float restitution,
                                bool collidable, bool projectile, float zOrder)
 {
-    const char* const fn = "createPolygon";
-    requireUnlocked(fn);
-    physics::requireFinite(fn, {x, y, width, height, density, friction, restitution, zOrder});
-    checkCommon(fn, density, friction, restitution);
-    checkPolygon(fn, m_vertices);
-    lua::LuaTable world = m_objectsTable.getTable("world");
-
-    destroyObject(name);
-    std::unique_ptr<RenderObjectData> record(new RenderObjectData());
-    record->body = createPolygon(record.get(), name, x, y, width, height, density, friction, restitution);
-    if (projectile)
-        record->body->SetAngularDamping(PROJECTILE_ANGULAR_DAMPING);
-    record->radius = -1.0f;
-    record->collidable = collidable;
-    record->rolls = false;
-    record->ghost = false;
-
-    lua::LuaTable table(getLuaState());
-    table.setString("name", name);
-    table.setString("sprite", sprite);
-    table.setString("type", "polygon");
-    table.setNumber("x", x);
-    table.setNumber("y", y);
-    table.setNumber("width", width);
-    table.setNumber("height", height);
-    table.setNumber("angle", 0.0f);
-    table.setNumber("density", density);
-    table.setNumber("friction", friction);
-    table.setNumber("restitution", restitution);
-    table.setNumber("mass", record->body->GetMass());
-    table.setNumber("xVel", 0.0f);
-    table.setNumber("yVel", 0.0f);
-    table.setNumber("z_order", zOrder);
-
-    record->name = name;
-    record->spriteName = sprite;
-    record->projectile = projectile;
-    record->zOrder = zOrder;
-    record->drawPosition = math::float2(x, y);
-    if (sprite.length() > 0)
-    {
-        record->sprite = m_resources->getSprite(sprite);
-        if (record->sprite == nullptr)
-            lang::Debug::printf("Sprite not found: %s\n", sprite.c_str());
-    }
-    finishObject(record.release(), table, world);
+    createObject({"createPolygon", ObjectSpec::POLYGON, name, sprite, x, y, width, height, 0.0f, density, friction,
+                  restitution, collidable, projectile, zOrder});
 }
 
 void GameLua::finishObject(RenderObjectData* record, lua::LuaTable& objectTable, lua::LuaTable& world)

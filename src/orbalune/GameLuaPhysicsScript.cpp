@@ -10,30 +10,34 @@
 namespace orbalune
 {
 
-int GameLua::getWorldPoint(lua::LuaState* state)
+namespace
+{
+
+/** Reads name, x and y; pushes the point turned by the body's frame (or its inverse), or (0, 0). */
+int pushBodyPoint(lua::LuaState* state, const GameLua& host, bool toWorld)
 {
     const lang::String name = state->toString(1);
     const float x = state->toNumber(2);
     const float y = state->toNumber(3);
+    const b2Vec2 given(x, y);
     b2Vec2 p(0.0f, 0.0f);
-    if (b2Body* body = getBody(name))
-        p = body->GetWorldPoint(b2Vec2(x, y));
+    if (const b2Body* body = host.getBody(name))
+        p = toWorld ? body->GetWorldPoint(given) : body->GetLocalPoint(given);
     state->pushNumber(p.x);
     state->pushNumber(p.y);
     return 2;
 }
 
+} // namespace
+
+int GameLua::getWorldPoint(lua::LuaState* state)
+{
+    return pushBodyPoint(state, *this, true);
+}
+
 int GameLua::getLocalPoint(lua::LuaState* state)
 {
-    const lang::String name = state->toString(1);
-    const float x = state->toNumber(2);
-    const float y = state->toNumber(3);
-    b2Vec2 p(0.0f, 0.0f);
-    if (b2Body* body = getBody(name))
-        p = body->GetLocalPoint(b2Vec2(x, y));
-    state->pushNumber(p.x);
-    state->pushNumber(p.y);
-    return 2;
+    return pushBodyPoint(state, *this, false);
 }
 
 int GameLua::createJointLua(lua::LuaState* state)
