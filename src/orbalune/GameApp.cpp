@@ -15,6 +15,7 @@
 #include "orbalune/Admob.h"
 #include "orbalune/GameFlurry.h"
 #include "orbalune/GameLua.h"
+#include "math/float3x3.h"
 #include "orbalune/ResourcePort.h"
 
 namespace orbalune
@@ -481,6 +482,173 @@ bool GameApp::activateAudio(bool active)
     m_resources->stopAudioInput();
     m_resources->stopAudioOutput();
     return true;
+}
+
+float GameApp::safeLimit(float value, float size, float margin)
+{
+    const float high = size * (1.0f - margin / 2.0f);
+    const float low = size * margin / 2.0f;
+    if (value > high)
+        value = high;
+    if (value < low)
+        value = low;
+    return value;
+}
+
+math::float3x4 GameApp::spaceConversionMatrix(const math::float3& a, const math::float3& b, const math::float3& c,
+                                              const math::float3& d)
+{
+    auto frame = [](const math::float3& p, const math::float3& q) {
+        const math::float3x3 r(q.x - p.x, -(q.y - p.y), 0.0f,
+                               q.y - p.y, q.x - p.x, 0.0f,
+                               q.z - p.z, q.z - p.z, 1.0f);
+        return math::float3x4(r, p);
+    };
+    return frame(c, d) * frame(a, b).inverse();
+}
+
+void GameApp::setGestureState(int state)
+{
+    if (state == m_gestureState)
+        return;
+    m_previousGestureState = m_gestureState;
+    m_gestureState = state;
+    if (state == 0)
+        m_gestureStartDistance = -1.0f;
+}
+
+void GameApp::UpdateMultitouch(float dt)
+{
+    framework::OSInterface* os = getOSInterface();
+    const bool fullScreen = os != nullptr && os->isFullscreen();
+    if (fullScreen && !m_wasFullScreen)
+        os->captureMouse(true);
+    m_wasFullScreen = fullScreen;
+    if (!fullScreen)
+        setGestureState(0);
+
+    const lang::Array<framework::TouchEvent>& active = touches();
+    const int count = active.size();
+    const bool selected = m_host && m_host->isTable("selectedPlink");
+    auto distance = [&active]() {
+        const float dx = static_cast<float>(active[0].x - active[1].x);
+        const float dy = static_cast<float>(active[0].y - active[1].y);
+        return std::sqrt(dx * dx + dy * dy);
+    };
+
+    switch (m_gestureState)
+    {
+    case 0:
+        if (!selected && count == 2)
+        {
+            for (int i = 0; i < 2; ++i)
+            {
+                m_gestureStartX[i] = static_cast<float>(active[i].x);
+                m_gestureStartY[i] = static_cast<float>(active[i].y);
+            }
+            m_gestureStartDistance = distance();
+            m_gestureStartScale = m_zoomScale;
+            setGestureState(1);
+        }
+        break;
+    case 1:
+        if (selected || count != 2)
+        {
+            setGestureState(4);
+            break;
+        }
+        {
+            float mx[2];
+            float my[2];
+            float length[2];
+            for (int i = 0; i < 2; ++i)
+            {
+                mx[i] = static_cast<float>(active[i].x) - m_gestureStartX[i];
+                my[i] = static_cast<float>(active[i].y) - m_gestureStartY[i];
+                length[i] = std::sqrt(mx[i] * mx[i] + my[i] * my[i]);
+            }
+            if (length[0] > 5.0f && length[1] > 5.0f)
+            {
+                const float cosine = (mx[0] * mx[1] + my[0] * my[1]) / (length[0] * length[1]);
+                const float x0 = mx[0] / length[0];
+                if (cosine >= -1.0f && cosine <= -0.9f)
+                {
+                    m_host->getTable("multitouchZoom").setNumber("zoomCoolingTime", -1.0f);
+                    m_gestureStartDistance = distance();
+                    setGestureState(3);
+                }
+                else if (cosine >= 0.9f && cosine <= 1.0f &&
+                         ((x0 >= 0.9f && x0 <= 1.0f) || (x0 >= -1.0f && x0 <= -0.9f)))
+                {
+                    for (int i = 0; i < 2; ++i)
+                    {
+                        m_fingerX[i] = active[i].x;
+                        m_fingerY[i] = active[i].y;
+                    }
+                    m_sweepDistance = 0.0f;
+                    m_sweepTime = 0.0f;
+                    setGestureState(2);
+                }
+            }
+        }
+        break;
+    case 2:
+        if (selected)
+        {
+            setGestureState(4);
+        }
+        else if (count == 2)
+        {
+            lua::LuaTable sweep = m_host->getTable("multitouchSweep");
+            const float offsetX = static_cast<float>(active[0].x - m_fingerX[0]);
+            const float offsetY = static_cast<float>(active[0].y - m_fingerY[0]);
+            sweep.setNumber("sweepOffsetX", offsetX);
+            sweep.setNumber("sweepOffsetY", offsetY);
+            sweep.setNumber("sweepCurrentX", static_cast<float>(active[0].x));
+            sweep.setNumber("sweepCurrentY", static_cast<float>(active[0].y));
+            sweep.setBoolean("isSweepping", true);
+            m_sweepDistance += offsetX;
+            m_sweepTime += dt;
+            if (m_sweepTime >= 0.5f)
+            {
+                m_sweepDistance = 0.0f;
+                m_sweepTime = 0.0f;
+            }
+            for (int i = 0; i < 2; ++i)
+            {
+                m_fingerX[i] = active[i].x;
+                m_fingerY[i] = active[i].y;
+            }
+        }
+        else
+        {
+            lua::LuaTable sweep = m_host->getTable("multitouchSweep");
+            m_sweepSpeed = m_sweepTime > 0.0f ? m_sweepDistance / m_sweepTime : 0.0f;
+            sweep.setNumber("sweepSpeed", m_sweepSpeed);
+            sweep.setBoolean("isSweepping", false);
+            setGestureState(count == 0 ? 0 : 4);
+        }
+        break;
+    case 3:
+        if (selected)
+        {
+            setGestureState(4);
+        }
+        else if (count == 2)
+        {
+            m_zoomScale = m_gestureStartScale * distance() / m_gestureStartDistance;
+        }
+        else
+        {
+            m_host->getTable("multitouchZoom").setNumber("zoomCoolingTime", 0.0f);
+            setGestureState(count == 0 ? 0 : 4);
+        }
+        break;
+    default:
+        if (count == 0)
+            setGestureState(0);
+        break;
+    }
 }
 
 } // orbalune

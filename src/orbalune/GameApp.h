@@ -4,6 +4,8 @@
 #include "framework/App.h"
 #include "lang/Ptr.h"
 #include "lang/String.h"
+#include "math/float3.h"
+#include "math/float3x4.h"
 
 namespace gr
 {
@@ -74,9 +76,23 @@ public:
     void setWheelSimulation(bool enabled)       {m_wheelSimulation = enabled;}
     bool isAudioActive() const                  {return m_audioActive;}
 
+    /**
+     * The two-finger gesture detector (zoom and sweep; nothing calls it in
+     * this game, whose pinch is the frame's): states 0 idle, 1 two fingers
+     * down, 2 sweeping, 3 zooming, 4 waiting until no finger is down.
+     */
+    void UpdateMultitouch(float dt);
+    int gestureState() const                    {return m_gestureState;}
+
     /** c·((t/d − 1)³ + 1) + b. */
     static float tweenEaseCubicOut(float t, float b, float c, float d);
     static float tweenEaseCubicInOut(float t, float b, float c, float d);
+
+    /** The value within [size·margin/2, size·(1 − margin/2)] (the upper bound applied first). */
+    static float safeLimit(float value, float size, float margin);
+    /** The transform that takes the frame of the pair (a, b) to that of the pair (c, d). */
+    static math::float3x4 spaceConversionMatrix(const math::float3& a, const math::float3& b,
+                                                const math::float3& c, const math::float3& d);
 
     // Folder and model names of the build: set by framework::configure,
     // published to the scripts by the constructor, emptied again after.
@@ -143,6 +159,7 @@ private:
     void updateResolution(gr::Context* device);
     void changeVolume(float step);
     static void clearFolderNames();
+    void setGestureState(int state);
 };
 
 } // orbalune

@@ -125,8 +125,9 @@ void GameLua::stepPhysics(float dt, float volumes[4])
     {
         updateDistanceSprings();
         m_world->Step(STEP, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
-        rethrowContactError();
         m_accumulator -= STEP;
+        // A contact callback's failure ends the frame once the world is unlocked.
+        rethrowContactError();
         call("removeBlocks");
 
         for (ObjectTable::Iterator it = m_objects.begin(); it; ++it)

@@ -21,8 +21,8 @@ void requireFinite(const char* function, std::initializer_list<float> values)
 {
     for (float v : values)
     {
-        if (!std::isfinite(v))
-            scriptError(function, "arguments must be finite numbers");
+        if (!(std::fabs(v) <= LARGEST_MAGNITUDE))
+            scriptError(function, "arguments must be finite numbers no larger than 1e7");
     }
 }
 

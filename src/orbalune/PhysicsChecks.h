@@ -13,7 +13,14 @@ namespace physics
 /** Raises the script error "<function>: <problem>" (lua::LuaException). */
 [[noreturn]] void scriptError(const char* function, const char* problem);
 
-/** A script error when any value is infinite or not a number. */
+/**
+ * The largest magnitude of a number handed to the physics world: larger
+ * lengths, masses or velocities overflow the physics library's float
+ * arithmetic into values that break its world (infinite bounds, NaN).
+ */
+const float LARGEST_MAGNITUDE = 1e7f;
+
+/** A script error when any value is infinite, not a number, or beyond LARGEST_MAGNITUDE. */
 void requireFinite(const char* function, std::initializer_list<float> values);
 
 /**

@@ -91,10 +91,14 @@ public:
     /** The locale of later text look-ups. */
     virtual void useLocale(const lang::String& code) = 0;
 
+    /** The 2D resource registry for the game's own drawing and sound; null in a build without it. */
+    virtual game::Resources* getResources();
+
     // What the physics objects and the frame step ask: sprites and sheet
-    // images by name, and the looping plays of the rolling sounds. Until the
-    // 2D resource layer answers them, a port finds no sprite or sheet and
-    // plays nothing (play id -1).
+    // images by name, and the looping plays of the rolling sounds. Answered
+    // through getResources() (sounds only while it has an audio output); a
+    // port without a registry finds no sprite or sheet and plays nothing
+    // (play id -1).
     /** The indexed sprite of that name, or null. */
     virtual game::Sprite* getSprite(const lang::String& name);
     /** The image of the sprite sheet under that key, or null. */
@@ -107,8 +111,6 @@ public:
     virtual bool isAudioPlaying(int playId) const;
     /** The volume of a running play. */
     virtual void setClipVolume(int playId, float volume);
-    /** The 2D resource registry for the game's own drawing and sound; null in a build without it. */
-    virtual game::Resources* getResources();
 };
 
 } // orbalune

@@ -728,3 +728,71 @@ TEST_F(GameStart, TheAdBridgeIsHandedToTheHost)
     ASSERT_FALSE(seams.events.empty());
     EXPECT_EQ(seams.events.back().parameter("number"), "3");
 }
+
+TEST_F(GameStart, TwoFingerGestures)
+{
+    start();
+    struct Step
+    {
+        const char* what;
+        std::function<void(GameStart&)> touches;
+        int state;
+    };
+    auto set = [](GameStart& t, int id, int x, int y) {
+        bool known = false;
+        for (int i = 0; i < t.app->touches().size(); ++i)
+            known = known || t.app->touches()[i].id == id;
+        if (known)
+            t.app->touchMoved(framework::TouchEvent(id, x, y));
+        else
+            t.app->touchBegan(framework::TouchEvent(id, x, y));
+    };
+    auto lift = [](GameStart& t, int id) { t.app->touchEnded(framework::TouchEvent(id, 0, 0)); };
+    const Step zoom[] = {
+        {"two fingers down", [&](GameStart& t) { set(t, 0, 0, 0); set(t, 1, 100, 0); }, 1},
+        {"moving apart", [&](GameStart& t) { set(t, 0, -10, 0); set(t, 1, 110, 0); }, 3},
+        {"twice as far apart", [&](GameStart& t) { set(t, 0, -70, 0); set(t, 1, 170, 0); }, 3},
+        {"one finger up", [&](GameStart& t) { lift(t, 1); }, 4},
+        {"all fingers up", [&](GameStart& t) { lift(t, 0); }, 0},
+    };
+    for (const Step& s : zoom)
+    {
+        SCOPED_TRACE(s.what);
+        s.touches(*this);
+        app->UpdateMultitouch(0.1f);
+        EXPECT_EQ(app->gestureState(), s.state);
+    }
+    EXPECT_FLOAT_EQ(app->zoomScale(), 2.0f);
+    EXPECT_EQ(host().getTable("multitouchZoom").getNumber("zoomCoolingTime"), 0.0f);
+
+    const Step sweep[] = {
+        {"two fingers down", [&](GameStart& t) { set(t, 0, 0, 0); set(t, 1, 0, 50); }, 1},
+        {"both to the right", [&](GameStart& t) { set(t, 0, 10, 0); set(t, 1, 10, 50); }, 2},
+        {"further right", [&](GameStart& t) { set(t, 0, 30, 0); set(t, 1, 30, 50); }, 2},
+        {"both up", [&](GameStart& t) { lift(t, 0); lift(t, 1); }, 0},
+    };
+    for (const Step& s : sweep)
+    {
+        SCOPED_TRACE(s.what);
+        s.touches(*this);
+        app->UpdateMultitouch(0.1f);
+        EXPECT_EQ(app->gestureState(), s.state);
+        if (s.state == 2 && std::string(s.what) == "further right")
+        {
+            lua::LuaTable t = host().getTable("multitouchSweep");
+            EXPECT_EQ(t.getNumber("sweepOffsetX"), 20.0f);
+            EXPECT_EQ(t.getNumber("sweepCurrentX"), 30.0f);
+            EXPECT_TRUE(t.getBoolean("isSweepping"));
+        }
+    }
+    lua::LuaTable t = host().getTable("multitouchSweep");
+    EXPECT_FALSE(t.getBoolean("isSweepping"));
+    EXPECT_FLOAT_EQ(t.getNumber("sweepSpeed"), 200.0f);
+
+    // While a script holds a selected object no gesture starts.
+    run("selectedPlink = {}");
+    set(*this, 0, 0, 0);
+    set(*this, 1, 100, 0);
+    app->UpdateMultitouch(0.1f);
+    EXPECT_EQ(app->gestureState(), 0);
+}

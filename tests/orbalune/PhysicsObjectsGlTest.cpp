@@ -12,6 +12,7 @@ using physicstest::PhysicsHost;
 namespace
 {
     const float TWO_PI = lang::Math::PI + lang::Math::PI;
+    const float STEP_TIME = 1.0f / 30.0f;
 
     int bodyCount(orbalune::GameLua* host)
     {
@@ -153,6 +154,10 @@ TEST_F(PhysicsHost, RefusedCreationsLeaveNothingBehind)
         {"", "createCircle('p', '', 0, 0, 0, 1, 0, 0, false, 0)", "positive"},
         {"", "createCircle('p', '', 0, 0, -1, 1, 0, 0, false, 0)", "positive"},
         {"", "createCircle('p', '', 0, 0, 1, 1, 0/0, 0, false, 0)", "finite"},
+        // Finite but beyond what the world's float arithmetic holds.
+        {"", "createCircle('p', '', 0, 0, 3e38, 1, 0, 0, false, 0)", "no larger than 1e7"},
+        {"", "createBox('p', '', 0, 0, 1e30, 1e30, 1, 0, 0, true, false, 0)", "no larger than 1e7"},
+        {"", "createBox('p', '', 0, 0, 1, 1, 1e38, 0, 0, true, false, 0)", "no larger than 1e7"},
         {"objects.world = 3", "createCircle('p', '', 0, 0, 1, 1, 0, 0, false, 0)", "Tried to get value world"},
     };
     for (const Case& c : cases)
@@ -324,6 +329,19 @@ TEST_F(PhysicsHost, VelocitiesImpulsesAndForcesMoveOnlyBodiesThatCanMove)
     EXPECT_EQ(body("still")->GetLinearVelocity(), b2Vec2(1, 0));
     run("setObjectParameter('still', 2, 0)");
     EXPECT_EQ(body("still")->GetType(), b2_staticBody);
+
+    // Numbers the world cannot hold are refused before they reach it: the
+    // world steps on with every body where it was.
+    const b2Vec2 at = body("free")->GetPosition();
+    const b2Vec2 v = body("free")->GetLinearVelocity();
+    for (const char* call : {"applyForce('free', 3e38, 0, 5, 0)", "applyImpulse('free', 0, 0/0, 5, 0)",
+                             "setVelocity('free', 1e20, 0)", "setAngularVelocity('free', -1/0)",
+                             "setPosition('free', 1e20, 0)", "setRotation('free', 0/0)"})
+        EXPECT_NE(failure(call).find("finite numbers no larger than 1e7"), std::string::npos) << call;
+    EXPECT_EQ(body("free")->GetPosition(), at);
+    EXPECT_EQ(body("free")->GetLinearVelocity(), v);
+    frame(STEP_TIME);
+    EXPECT_TRUE(std::isfinite(body("free")->GetPosition().x));
 }
 
 TEST_F(PhysicsHost, ConfiguringAnObjectChangesOnlyWhatItNames)
@@ -390,7 +408,7 @@ TEST_F(PhysicsHost, WorldAndCameraSettingsAreStored)
     EXPECT_FALSE(boolean("isPhysicsEnabled()"));
 
     for (const char* call : {"setMaxTranslation(0/0)", "setWorldGravity(1/0, 0)", "setLevelLimits(0/0, 0, 1, 0)",
-                             "setLevelLimits(0, 0, 1e30, 0)"})
+                             "setLevelLimits(0, 0, 1e30, 0)", "setWorldGravity(0, 3e38)"})
         EXPECT_NE(failure(call).find(std::string(call).substr(0, std::string(call).find('('))), std::string::npos)
             << call;
     EXPECT_EQ(b2_maxTranslation, 3.0f);
