@@ -18,6 +18,7 @@ packages=(
   libpng-dev libmpg123-dev libminizip-dev zlib1g-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgles1
   7zip zip unzip openssl sox lame imagemagick
+  libfreetype-dev fonts-dejavu-core
 )
 
 missing=()

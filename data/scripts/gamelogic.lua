@@ -18,20 +18,16 @@ function updateValues()
 end
 
 -- Start-up assets: the audio output, the sprite sheet, the font, the texts
--- and a sound. (A "res" without its sound functions runs the game silent.)
+-- and a sound.
 function createStartUpAssets()
     local res = _G.res
-    if res.createAudioOutput then
-        res.createAudioOutput(1, 16, 22050)
-    end
+    res.createAudioOutput(1, 16, 22050)
     res.createSpriteSheet(imagePath .. "/sample.spr")
     res.createBitmapFont(fontPath .. "/sample.fnt")
     res.useFont("sample")
     res.createTextGroupSet(localizationPath .. "/TEXTS_BASIC.txt")
     initLocales()
-    if res.createAudio then
-        res.createAudio(audioPath .. "/beep.wav", "beep", false)
-    end
+    res.createAudio(audioPath .. "/beep.wav", "beep", false)
 end
 
 function update(dt, frameTime)
@@ -39,9 +35,7 @@ function update(dt, frameTime)
     if keyPressed.LBUTTON then
         ball.x = cursor.x
         ball.y = cursor.y
-        if _G.res.playAudio then
-            _G.res.playAudio("beep", 1, false, 1)
-        end
+        _G.res.playAudio("beep", 1, false, 1)
     end
     if keyPressed.KEY_BACK then
         requestExit()

@@ -46,6 +46,17 @@ public:
     /** The most mip levels of a PVR file (a full chain of MAX_SIDE has 15). */
     static constexpr int MAX_MIP_LEVELS = 32;
 
+    /**
+     * The most bytes libpng may allocate for one chunk other than image
+     * data (a text, profile or palette chunk, also once decompressed):
+     * a file that declares more fails at once instead of making libpng
+     * allocate what it claims.
+     */
+    static constexpr int PNG_MAX_CHUNK_BYTES = 8 << 20;
+
+    /** The most text, sPLT and unknown chunks libpng keeps of one PNG file. */
+    static constexpr int PNG_MAX_CACHED_CHUNKS = 1000;
+
     /** The size of the palette: 256 entries of up to 4 bytes. */
     static constexpr int PALETTE_BYTES = 1024;
 

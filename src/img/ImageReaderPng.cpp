@@ -101,8 +101,17 @@ void errorhandler(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
-void warninghandler(png_structp, png_const_charp)
+void warninghandler(png_structp png, png_const_charp message)
 {
+    // A chunk that declares more than png_set_chunk_malloc_max allows only
+    // draws a warning from libpng ("<chunk>: chunk data is too large"),
+    // which would then allocate and zero all it claims: here it is an
+    // error, raised before anything is allocated.
+    static const char tooLarge[] = "chunk data is too large";
+    const size_t suffix = sizeof(tooLarge) - 1;
+    const size_t length = message != nullptr ? std::strlen(message) : 0;
+    if (length >= suffix && std::strcmp(message + length - suffix, tooLarge) == 0)
+        png_error(png, message);
 }
 
 namespace
@@ -123,6 +132,8 @@ bool pngReadHeader(PngJob* job)
     png_set_read_fn(png, job, readfunc);
     png_set_sig_bytes(png, 8);
     png_set_user_limits(png, ImageReader::MAX_SIDE, ImageReader::MAX_SIDE);
+    png_set_chunk_malloc_max(png, ImageReader::PNG_MAX_CHUNK_BYTES);
+    png_set_chunk_cache_max(png, ImageReader::PNG_MAX_CACHED_CHUNKS);
     png_read_info(png, info);
 
     png_uint_32 width = 0;

@@ -4,12 +4,44 @@
 #include "lang/Format.h"
 #include "lang/throwError.h"
 #include <climits>
+#include <vector>
 
 namespace io
 {
 
 namespace
 {
+
+/**
+ * The uncompressed size of the current entry. The 32-bit field of the
+ * central header holds 0xFFFFFFFF when the real size is in the entry's
+ * zip64 extra field (ID 1, the original size first), which Debian's
+ * minizip does not read: it is taken from there, so that a size beyond
+ * 4 GiB is known as it is.
+ */
+unsigned long long uncompressedSizeOf(const unz_file_info64& entry, const unsigned char* extra, size_t extraSize)
+{
+    if (entry.uncompressed_size != 0xFFFFFFFFu)
+        return entry.uncompressed_size;
+    size_t at = 0;
+    while (at + 4 <= extraSize)
+    {
+        const unsigned id = extra[at] | (extra[at + 1] << 8);
+        const size_t size = extra[at + 2] | (extra[at + 3] << 8);
+        at += 4;
+        if (size > extraSize - at)
+            break;
+        if (id == 1 && size >= 8)
+        {
+            unsigned long long value = 0;
+            for (int i = 7; i >= 0; --i)
+                value = (value << 8) | extra[at + i];
+            return value;
+        }
+        at += size;
+    }
+    return entry.uncompressed_size;
+}
 
 ZipStreamState* stateOf(voidpf opaque)
 {
@@ -259,13 +291,17 @@ int ZipFileInfoZip::extract(int index, lang::Array<char>& bytes)
 
 int ZipFileInfoZip::copyCurrentEntry(int index, lang::Array<char>& bytes)
 {
-    unz_file_info entry;
-    int err = unzGetCurrentFileInfo(m_archiveHandle, &entry, nullptr, 0, nullptr, 0, nullptr, 0);
+    unz_file_info64 entry;
+    std::vector<unsigned char> extra(0xFFFF);
+    int err = unzGetCurrentFileInfo64(m_archiveHandle, &entry, nullptr, 0, extra.data(), static_cast<uLong>(extra.size()),
+                                      nullptr, 0);
     checkStream();
     if (err < 0)
         return err;
-    checkEntrySize(index, entry.uncompressed_size);
-    const int size = static_cast<int>(entry.uncompressed_size);
+    const size_t extraSize = entry.size_file_extra < extra.size() ? entry.size_file_extra : extra.size();
+    const unsigned long long declared = uncompressedSizeOf(entry, extra.data(), extraSize);
+    checkEntrySize(index, declared);
+    const int size = static_cast<int>(declared);
 
     err = unzOpenCurrentFile(m_archiveHandle);
     checkStream();

@@ -1,4 +1,5 @@
 #include "lang/Formattable.h"
+#include "lang/Math.h"
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -6,27 +7,6 @@
 
 namespace lang
 {
-
-namespace
-{
-
-/**
- * The value truncated toward zero to a 32-bit integer. Values outside the
- * range saturate at its ends and NaN gives 0, as the ARM conversion does, so
- * that a bad value prints a defined number on every machine.
- */
-int toInt32(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0)
-        return INT32_MAX;
-    if (value <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int>(value);
-}
-
-} // namespace
 
 Formattable::Formattable() :
     m_value(0.0),
@@ -117,7 +97,7 @@ int Formattable::format(char* buf, int size, const String& pattern, int formatSt
         if (letter != 0)
         {
             snprintf(conversion, sizeof(conversion), "%%%c", letter);
-            const int value = toInt32(m_value);
+            const int value = Math::toInt32(m_value);
             if (letter == 'x' || letter == 'X')
                 needed = snprintf(scratch, sizeof(scratch), conversion, static_cast<unsigned int>(value));
             else

@@ -18,6 +18,15 @@ public:
      * and the particle systems all draw from this sequence.
      */
     static float random();
+
+    /**
+     * The value truncated toward zero to a 32-bit integer. Values outside
+     * the range saturate at its ends and NaN gives 0, as the ARM conversion
+     * does, so that a bad value (a touch position, a script's number) gives
+     * the same defined integer on every machine instead of undefined
+     * behaviour.
+     */
+    static int toInt32(double value);
 };
 
 } // lang

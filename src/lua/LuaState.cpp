@@ -569,6 +569,8 @@ void LuaState::incorrectType(int index)
 
 void* LuaState::getThisPtr(lua_State* state, int index)
 {
+    // The messages name the index as the caller gave it.
+    const int given = index;
     if (index < 0 && index > LUA_REGISTRYINDEX)
         index = lua_gettop(state) + index + 1;
     int t = lua_type(state, index);
@@ -577,7 +579,7 @@ void* LuaState::getThisPtr(lua_State* state, int index)
         char area[CHECK_AREA_SIZE] = {0};
         appendStackTrace(area, CHECK_AREA_SIZE, state);
         throwError(LuaException(Format("Failed to get this pointer because value at stack index {0} is {1} {2}",
-            index, toString(static_cast<Type>(t)), area)));
+            given, toString(static_cast<Type>(t)), area)));
     }
     checkStack(state, 1);
     lua_rawgeti(state, index, 0);
@@ -590,7 +592,7 @@ void* LuaState::getThisPtr(lua_State* state, int index)
         appendStackTrace(area, CHECK_AREA_SIZE, state);
         throwError(LuaException(Format(
             "Failed to get this pointer because table at stack index {0} has no user data zero element {1}",
-            index, area)));
+            given, area)));
     }
     return p;
 }

@@ -70,32 +70,11 @@ int mathRandomSeed(lua_State* state)
 
 // --- text-only chunk loading ------------------------------------------------------
 
-// Gives the function on top the environment of the Lua function that called
-// the running native function; native callers leave it as loaded.
-void inheritCallerEnvironment(lua_State* state)
-{
-    lua_Debug ar;
-    if (!lua_getstack(state, 1, &ar))
-        return;
-    luaL_checkstack(state, 2, "too many nested functions");
-    lua_getinfo(state, "f", &ar);
-    if (!lua_isfunction(state, -1) || lua_iscfunction(state, -1))
-    {
-        lua_pop(state, 1);
-        return;
-    }
-    lua_getfenv(state, -1);
-    lua_remove(state, -2);
-    lua_setfenv(state, -2);
-}
-
 int loadResult(lua_State* state, int status)
 {
+    // A loaded chunk's environment is the globals, as in stock Lua 5.1.
     if (status == 0)
-    {
-        inheritCallerEnvironment(state);
         return 1;
-    }
     lua_pushnil(state);
     lua_insert(state, -2);
     return 2;
@@ -226,7 +205,6 @@ int baseDoFile(lua_State* state)
     int n = lua_gettop(state);
     if (LuaTextLoader::loadFile(state, name) != 0)
         lua_error(state);
-    inheritCallerEnvironment(state);
     lua_call(state, 0, LUA_MULTRET);
     return lua_gettop(state) - n;
 }

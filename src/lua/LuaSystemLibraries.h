@@ -13,9 +13,9 @@ namespace lua
  *   lrand48 sequence (shared with the samplers and the particle systems),
  *   with Lua 5.1's argument rules;
  * - load, loadstring, loadfile, dofile and the Lua-file loader of require
- *   accept source text only (LuaTextLoader); a chunk loaded by a Lua
- *   function gets that function's environment, so a chunk run with an
- *   environment table cannot reach the globals through them;
+ *   accept source text only (LuaTextLoader); a loaded chunk's environment
+ *   is the globals, as in stock Lua 5.1 (levels and saved tables run in
+ *   environment tables of their own, which hold no loader);
  * - package.loaders keeps the preload and Lua-file loaders only (no native
  *   modules) and package.cpath is empty;
  * - coroutine.resume and coroutine.wrap keep an exception that a native

@@ -16,6 +16,7 @@
 #include "io/AppDataOutputStream.h"
 #include "lang/Exception.h"
 #include "lang/GlobalStorage.h"
+#include "lang/Math.h"
 #include "lang/Ptr.h"
 #include "lang/lang_Globals.h"
 #include "main/DeviceFactory.h"
@@ -60,14 +61,34 @@ bool guarded(const char* throwableLine, const char* unknownLine, Body body)
     return false;
 }
 
-/** The application's activate, then activateAudio, when there is an application. */
-void activate(bool active)
+/**
+ * The application's activate, then activateAudio, when there is an
+ * application. Each is guarded on its own with the two lines given, so that
+ * a failing activate (a script error in the pause handler) still stops or
+ * starts the audio.
+ */
+void activate(bool active, const char* throwableLine, const char* unknownLine)
 {
+    if (s_app == nullptr)
+        return;
+    guarded(throwableLine, unknownLine, [active] { s_app->activate(active); });
     if (s_app != nullptr)
-    {
-        s_app->activate(active);
-        s_app->activateAudio(active);
-    }
+        guarded(throwableLine, unknownLine, [active] { s_app->activateAudio(active); });
+}
+
+/** Releases what a start-up created: resource manager, application, device, globals. */
+void releaseAll()
+{
+    s_defResMgr = nullptr;
+    s_app = nullptr;
+    s_config = framework::App::Configuration();
+    if (framework::App::initialized())
+        framework::App::deleteApp();
+    hgr::Globals::cleanup();
+    s_context = nullptr;
+    hgr::Globals::cleanup();
+    lang::lang_Globals::cleanup();
+    lang::GlobalStorage::release();
 }
 
 /**
@@ -77,34 +98,32 @@ void activate(bool active)
  */
 void shutdown()
 {
-    guarded("Throwable from shutdown, going on...\n", "Unknown exception from shutdown, going on...\n", []
+    const char* const throwableLine = "Throwable from shutdown, going on...\n";
+    const char* const unknownLine = "Unknown exception from shutdown, going on...\n";
+    if (s_app != nullptr)
     {
-        if (s_app != nullptr)
-        {
-            s_app->activateAudio(false);
-            s_app->activate(false);
-        }
-    });
-    guarded("Throwable from shutdown, going on...\n", "Unknown exception from shutdown, going on...\n", []
-    {
-        s_defResMgr = nullptr;
-        s_app = nullptr;
-        s_config = framework::App::Configuration();
-        if (framework::App::initialized())
-            framework::App::deleteApp();
-        hgr::Globals::cleanup();
-        s_context = nullptr;
-        hgr::Globals::cleanup();
-        lang::lang_Globals::cleanup();
-        lang::GlobalStorage::release();
-    });
+        guarded(throwableLine, unknownLine, [] { s_app->activateAudio(false); });
+        guarded(throwableLine, unknownLine, [] { s_app->activate(false); });
+    }
+    guarded(throwableLine, unknownLine, [] { releaseAll(); });
+}
+
+/** True while a device, a resource manager or an application of an earlier start-up is still held. */
+bool anythingHeld()
+{
+    const hgr::Globals* globals = lang::GlobalStorage::sm_instance.m_hgrGlobals;
+    return s_app != nullptr || framework::App::initialized() || s_context || s_defResMgr ||
+           (globals != nullptr && globals->m_defaultResourceManager);
 }
 
 void startUp(JNIEnv* env, jint width, jint height, jstring path)
 {
-    // A start-up over a running application ends that one first, so that
-    // two never exist at once.
-    if (s_app != nullptr || framework::App::initialized())
+    // A start-up over a running application, or after a failed one that
+    // left its device and resource manager behind, ends that one first: two
+    // applications never exist at once, and the old device is gone before
+    // the new one is made (its release resets the GL state mirror, which
+    // must then describe the new device's context).
+    if (anythingHeld())
     {
         entry::Diagnostics::printf("init: shutting down the running application first\n");
         shutdown();
@@ -153,8 +172,8 @@ void touch(jint action, jfloat fx, jfloat fy, jint pointer)
 {
     if (s_app == nullptr)
         return;
-    const int x = static_cast<int>(fx);
-    const int y = static_cast<int>(fy);
+    const int x = lang::Math::toInt32(fx);
+    const int y = lang::Math::toInt32(fy);
     const framework::TouchEvent event(pointer, x, y);
     switch (action)
     {
@@ -262,15 +281,13 @@ JNIEXPORT jint JNICALL Java_com_pelmo_vumi_MyRenderer_nativeResize(JNIEnv* env, 
 JNIEXPORT void JNICALL Java_com_pelmo_vumi_MyRenderer_nativePause(JNIEnv* env, jobject thiz)
 {
     entry::RendererObject::enter(env, thiz);
-    guarded("Throwable from pause, going on...\n", "Unknown exception from pause, going on...\n",
-            [] { activate(false); });
+    activate(false, "Throwable from pause, going on...\n", "Unknown exception from pause, going on...\n");
 }
 
 JNIEXPORT void JNICALL Java_com_pelmo_vumi_MyRenderer_nativeResume(JNIEnv* env, jobject thiz)
 {
     entry::RendererObject::enter(env, thiz);
-    guarded("Throwable from resume, going on...\n", "Unknown exception from resume, going on...\n",
-            [] { activate(true); });
+    activate(true, "Throwable from resume, going on...\n", "Unknown exception from resume, going on...\n");
 }
 
 JNIEXPORT void JNICALL Java_com_pelmo_vumi_MyRenderer_nativeDeinit(JNIEnv* env, jobject thiz)

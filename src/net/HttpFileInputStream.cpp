@@ -53,6 +53,43 @@ void checkPath(const lang::String& path)
     }
 }
 
+// Only plain HTTP is spoken: an address meant for TLS or another protocol
+// must not go out in clear. A URL without "://" is taken as HTTP.
+void checkScheme(const lang::String& url)
+{
+    const int end = url.indexOf("://");
+    if (end < 0)
+        return;
+    static const char http[] = "http";
+    bool ok = end == (int)sizeof(http) - 1;
+    for (int i = 0; ok && i < end; ++i)
+        ok = (url[i] | 0x20) == http[i];
+    if (!ok)
+    {
+        lang::throwError(lang::Exception(lang::Format("Unsupported scheme \"{0}\" in url: only http:// is spoken",
+                                                      url.substring(0, end))));
+    }
+}
+
+/** The chunked decoder's byte source: the connection. */
+class ConnectionSource :
+    public HttpChunkedBody::Source
+{
+public:
+    explicit ConnectionSource(InetStream& connection) :
+        m_connection(connection)
+    {
+    }
+
+    int receive(char* buffer, int size) override
+    {
+        return m_connection.recv(buffer, size);
+    }
+
+private:
+    InetStream& m_connection;
+};
+
 } // namespace
 
 HttpFileInputStream::HttpFileInputStream(const lang::String& url, const lang::String& userAgent,
@@ -68,6 +105,7 @@ HttpFileInputStream::HttpFileInputStream(const lang::String& url, const lang::St
         m_maxBodyBytes = 0x7FFFFFFE;
 
     // The whole URL is checked before anything goes out.
+    checkScheme(url);
     const lang::String host = parseHost(url);
     checkHost(host);
     const unsigned short port = parsePort(url);
@@ -103,18 +141,44 @@ void HttpFileInputStream::readHeader()
     }
     header.parse(m_maxBodyBytes);
     contentLength = header.contentLength();
+    if (header.chunked())
+        m_chunked.reset(new HttpChunkedBody(m_url, m_maxBodyBytes));
 }
 
 int HttpFileInputStream::read(void* buffer, int count)
 {
     if (count <= 0)
         return 0;
+    char* bytes = static_cast<char*>(buffer);
 
-    // Ask for one byte beyond the limit at most: receiving it proves the
-    // body too long, while a server that closes first ends the body normally.
+    if (m_chunked)
+    {
+        ConnectionSource source(*connection);
+        return m_chunked->read(source, bytes, count);
+    }
+
+    if (contentLength >= 0)
+    {
+        // Exactly the announced bytes: nothing after them is taken, and a
+        // server that keeps the connection open is never waited for.
+        const int left = contentLength - m_bodyRead;
+        const int ask = count < left ? count : left;
+        const int n = ask > 0 ? connection->recv(bytes, ask) : 0;
+        m_bodyRead += n;
+        if (n < ask)
+        {
+            lang::throwError(lang::Exception(lang::Format("Reply from {0} ended after {1,d} of {2,d} announced bytes",
+                                                          m_url, m_bodyRead, contentLength)));
+        }
+        return n;
+    }
+
+    // No length: the body ends where the server closes. Ask for one byte
+    // beyond the limit at most: receiving it proves the body too long,
+    // while a server that closes first ends the body normally.
     const int allowed = m_maxBodyBytes - m_bodyRead;
     const int ask = count > allowed ? allowed + 1 : count;
-    const int n = connection->recv(static_cast<char*>(buffer), ask);
+    const int n = connection->recv(bytes, ask);
     m_bodyRead += n;
     if (m_bodyRead > m_maxBodyBytes)
     {

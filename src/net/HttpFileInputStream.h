@@ -4,8 +4,10 @@
 #include "io/InputStream.h"
 #include "lang/Ptr.h"
 #include "lang/String.h"
+#include "net/HttpChunkedBody.h"
 #include "net/InetStream.h"
 #include "net/NetLimits.h"
+#include <memory>
 
 namespace net
 {
@@ -13,8 +15,11 @@ namespace net
 /**
  * The body of one HTTP/1.1 GET reply as a stream. The constructor connects,
  * sends the request and reads the reply header; reading then takes the body
- * straight from the socket, until the server closes the connection (the
- * request asks it to). No TLS, no redirects, no chunked transfer coding.
+ * straight from the socket: with a Content-Length exactly that many bytes
+ * (a close before them fails), in the chunked transfer coding up to its end
+ * (HttpChunkedBody), and otherwise until the server closes the connection
+ * (the request asks it to). Only "http://" addresses (any letter case, or
+ * none at all); no TLS, no redirects.
  *
  * The request, sent in one piece:
  *     GET <path> HTTP/1.1
@@ -23,17 +28,18 @@ namespace net
  *     User-Agent: <user agent>     only when one is given
  *     Connection: close
  *
- * Every failure throws lang::Exception: a URL that is refused, a connection,
- * send or receive that fails or times out, a reply whose status is not 2xx,
- * a header longer than HTTP_MAX_HEADER_BYTES, and a body longer than the
- * caller's limit.
+ * Every failure throws lang::Exception: a URL that is refused (another
+ * scheme included, before anything is sent), a connection, send or receive
+ * that fails or times out, a reply whose status is not 2xx, a header longer
+ * than HTTP_MAX_HEADER_BYTES, a body shorter than announced or cut inside
+ * its chunked coding, and a body longer than the caller's limit.
  */
 class HttpFileInputStream :
     public io::InputStream
 {
 public:
     /**
-     * url: "[scheme://]host[:port]/path"; the port is 80 unless the URL names
+     * url: "[http://]host[:port]/path"; the port is 80 unless the URL names
      * one. The host holds only letters, digits, "." and "-"; the path holds
      * only the bytes 0x21 to 0x7E. Both are sent as they stand.
      * maxBodyBytes: the longest body accepted, announced or delivered.
@@ -48,8 +54,9 @@ public:
     ~HttpFileInputStream() override;
 
     /**
-     * Waits until count bytes of the body have arrived or the server has
-     * closed the connection.
+     * Waits until count bytes of the body have arrived or the body has
+     * ended (announced length reached, last chunk read, or, without either,
+     * the connection closed).
      * @return Bytes delivered; less than count at the end of the body.
      */
     int read(void* buffer, int count) override;
@@ -57,7 +64,7 @@ public:
     /** Always false: nothing moves. */
     bool seek(int offset, SeekMode mode) override;
 
-    /** The body length the reply named, or -1 when it named none. */
+    /** The body length the reply named, or -1 when it named none or the body is chunked. */
     int available() const override;
 
     /** The empty string. */
@@ -81,6 +88,8 @@ private:
     lang::String m_url;
     int m_maxBodyBytes;
     int m_bodyRead;
+    /** The decoder of a chunked body; null otherwise. */
+    std::unique_ptr<HttpChunkedBody> m_chunked;
 
     void readHeader();
 };

@@ -17,6 +17,11 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+char toLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
+}
+
 // The blanks strtol skips before a number.
 bool isBlank(char c)
 {
@@ -28,7 +33,8 @@ bool isBlank(char c)
 HttpReplyHeader::HttpReplyHeader(const lang::String& url) :
     m_url(url),
     m_status(0),
-    m_contentLength(0)
+    m_contentLength(0),
+    m_chunked(false)
 {
 }
 
@@ -47,7 +53,52 @@ bool HttpReplyHeader::add(char byte)
 void HttpReplyHeader::parse(int maxBodyBytes)
 {
     parseStatusLine();
-    parseContentLength(maxBodyBytes);
+    parseTransferEncoding();
+    if (m_chunked)
+        m_contentLength = -1;
+    else
+        parseContentLength(maxBodyBytes);
+}
+
+void HttpReplyHeader::parseTransferEncoding()
+{
+    static const char name[] = "transfer-encoding";
+    const int nameLength = (int)sizeof(name) - 1;
+    const char* p = m_bytes.data();
+    const int n = m_bytes.size();
+
+    m_chunked = false;
+    // Each header line after the status line; the last such line decides.
+    int line = 0;
+    while (line < n && p[line] != '\n')
+        ++line;
+    for (++line; line < n; )
+    {
+        int end = line;
+        while (end < n && p[end] != '\n')
+            ++end;
+        bool same = line + nameLength < end && p[line + nameLength] == ':';
+        for (int i = 0; same && i < nameLength; ++i)
+            same = toLower(p[line + i]) == name[i];
+        if (same)
+        {
+            // The last coding of the comma-separated list, blanks trimmed.
+            int stop = end;
+            while (stop > line + nameLength + 1 && isBlank(p[stop - 1]))
+                --stop;
+            int start = stop;
+            while (start > line + nameLength + 1 && p[start - 1] != ',')
+                --start;
+            while (start < stop && isBlank(p[start]))
+                ++start;
+            static const char chunked[] = "chunked";
+            bool isChunked = stop - start == (int)sizeof(chunked) - 1;
+            for (int i = 0; isChunked && i < stop - start; ++i)
+                isChunked = toLower(p[start + i]) == chunked[i];
+            m_chunked = isChunked;
+        }
+        line = end + 1;
+    }
 }
 
 void HttpReplyHeader::parseStatusLine()

@@ -11,8 +11,11 @@ namespace net
  * The header of an HTTP reply, collected byte by byte as it arrives and then
  * checked: the status line must read "HTTP/<version> <three digits>" with a
  * status from 200 to 299, and the body length comes from the first
- * "Content-Length: " (exactly this case and spacing). Every refusal throws
- * lang::Exception naming the URL asked for.
+ * "Content-Length: " (exactly this case and spacing). A "Transfer-Encoding"
+ * line (name in any letter case) whose last coding is "chunked" marks a
+ * chunked body, whose length is then unknown (any Content-Length is
+ * ignored, as HTTP/1.1 asks). Every refusal throws lang::Exception naming
+ * the URL asked for.
  */
 class HttpReplyHeader
 {
@@ -30,15 +33,19 @@ public:
     /**
      * Checks what has been collected, complete or cut short by the server
      * closing the connection. Throws for a malformed status line, a status
-     * outside 2xx, a negative body length or one above maxBodyBytes.
+     * outside 2xx, a negative body length or one above maxBodyBytes (the
+     * length is not looked at for a chunked body).
      */
     void parse(int maxBodyBytes);
 
     /** The status code; 0 before parse(). */
     int status() const                          {return m_status;}
 
-    /** The body length the reply names, or -1 when it names none. */
+    /** The body length the reply names, or -1 when it names none or the body is chunked. */
     int contentLength() const                   {return m_contentLength;}
+
+    /** Whether the body comes in the chunked transfer coding. */
+    bool chunked() const                        {return m_chunked;}
 
     /** Bytes collected so far. */
     int size() const                            {return m_bytes.size();}
@@ -48,8 +55,10 @@ private:
     lang::Array<char> m_bytes;
     int m_status;
     int m_contentLength;
+    bool m_chunked;
 
     void parseStatusLine();
+    void parseTransferEncoding();
     void parseContentLength(int maxBodyBytes);
 };
 

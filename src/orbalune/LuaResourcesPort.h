@@ -9,7 +9,6 @@ namespace orbalune
 /**
  * The game's resources over the 2D resource layer: creating one publishes
  * the scripts' "res" (game::LuaResources) in the interpreter's globals.
- * Built only with the 2D resource layer.
  */
 class LuaResourcesPort :
     public ResourcePort

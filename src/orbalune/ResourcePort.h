@@ -54,11 +54,6 @@ public:
     /** Installs a creator; null restores the build's own. */
     static void setCreator(Creator creator);
 
-    /** Throws what starting an output that was never created throws. */
-    [[noreturn]] static bool noAudioOutput();
-    /** Throws what starting an input that was never created throws. */
-    [[noreturn]] static void noAudioInput();
-
     /** Base folder of every later resource file name. */
     virtual void setPath(const lang::String& folder) = 0;
 
@@ -91,7 +86,7 @@ public:
     /** The locale of later text look-ups. */
     virtual void useLocale(const lang::String& code) = 0;
 
-    /** The 2D resource registry for the game's own drawing and sound; null in a build without it. */
+    /** The 2D resource registry for the game's own drawing and sound (null when a test stands in). */
     virtual game::Resources* getResources();
 
     // What the physics objects and the frame step ask: sprites and sheet

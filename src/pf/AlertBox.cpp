@@ -1,8 +1,6 @@
 #include "pf/AlertBox.h"
 #include "pf/AlertBoxImpl.h"
-#include "lang/Debug.h"
-#include "lang/Throwable.h"
-#include <exception>
+#include "pf/Report.h"
 
 namespace pf
 {
@@ -18,20 +16,9 @@ AlertBox::~AlertBox()
 
 int AlertBox::show(const lang::String& title, const lang::String& message, int type, AlertBoxListener* listener)
 {
-    try
-    {
-        m_impl->show(this, title, message, type, listener);
-        return 0;
-    }
-    catch (const lang::Throwable& error)
-    {
-        lang::Debug::printf("AlertBox: %s\n", error.getMessage().format().c_str());
-    }
-    catch (const std::exception& error)
-    {
-        lang::Debug::printf("AlertBox: %s\n", error.what());
-    }
-    return -1;
+    const bool shown = Report::guarded("AlertBox", "unknown exception while showing",
+                                       [&] { m_impl->show(this, title, message, type, listener); });
+    return shown ? 0 : -1;
 }
 
 int AlertBox::resultOf(int type, int button)

@@ -2,10 +2,8 @@
 
 #include "pf/AlertBox.h"
 #include "pf/AlertBoxListener.h"
-#include "lang/Debug.h"
-#include "lang/Throwable.h"
+#include "pf/Report.h"
 #include <cstdint>
-#include <exception>
 #include <jni.h>
 
 extern "C" JNIEXPORT void JNICALL Java_com_pelmo_vumi_ShowAlertResultRunnable_showAlertResultCallback(
@@ -14,23 +12,11 @@ extern "C" JNIEXPORT void JNICALL Java_com_pelmo_vumi_ShowAlertResultRunnable_sh
     if (listener == 0)
         return;
     // No C++ exception may cross into Java.
-    try
+    pf::Report::guarded("AlertBox", "unknown exception in listener", [&]
     {
         pf::AlertBoxListener* target =
             reinterpret_cast<pf::AlertBoxListener*>(static_cast<std::intptr_t>(listener));
         pf::AlertBox* alert = reinterpret_cast<pf::AlertBox*>(static_cast<std::intptr_t>(alertBox));
         target->onAlertResult(alert, pf::AlertBox::resultOf(type, button));
-    }
-    catch (const lang::Throwable& error)
-    {
-        lang::Debug::printf("AlertBox: %s\n", error.getMessage().format().c_str());
-    }
-    catch (const std::exception& error)
-    {
-        lang::Debug::printf("AlertBox: %s\n", error.what());
-    }
-    catch (...)
-    {
-        lang::Debug::printf("AlertBox: unknown exception in listener\n");
-    }
+    });
 }

@@ -1,8 +1,6 @@
 #include "pf/DeviceID.h"
 #include "pf/DeviceIDImpl.h"
-#include "lang/Debug.h"
-#include "lang/Throwable.h"
-#include <exception>
+#include "pf/Report.h"
 
 namespace pf
 {
@@ -20,36 +18,16 @@ DeviceID::~DeviceID()
 
 lang::String DeviceID::getDeviceIDHash()
 {
-    try
-    {
-        return m_impl->getDeviceIDHash();
-    }
-    catch (const lang::Throwable&)
-    {
-        lang::Debug::printf("DeviceID: getUniqueIdHash failed\n");
-    }
-    catch (const std::exception&)
-    {
-        lang::Debug::printf("DeviceID: getUniqueIdHash failed\n");
-    }
-    return lang::String();
+    lang::String hash;
+    Report::guardedQuietly("DeviceID: getUniqueIdHash failed\n", [&] { hash = m_impl->getDeviceIDHash(); });
+    return hash;
 }
 
 lang::Array<unsigned char> DeviceID::getDeviceID()
 {
-    try
-    {
-        return m_impl->getDeviceID();
-    }
-    catch (const lang::Throwable&)
-    {
-        lang::Debug::printf("DeviceID: getUniqueId failed\n");
-    }
-    catch (const std::exception&)
-    {
-        lang::Debug::printf("DeviceID: getUniqueId failed\n");
-    }
-    return lang::Array<unsigned char>();
+    lang::Array<unsigned char> id;
+    Report::guardedQuietly("DeviceID: getUniqueId failed\n", [&] { id = m_impl->getDeviceID(); });
+    return id;
 }
 
 } // pf

@@ -1,8 +1,6 @@
 #include "pf/Launcher.h"
 #include "pf/LauncherImpl.h"
-#include "lang/Debug.h"
-#include "lang/Throwable.h"
-#include <exception>
+#include "pf/Report.h"
 
 namespace pf
 {
@@ -18,20 +16,7 @@ Launcher::~Launcher()
 
 bool Launcher::openURL(const lang::String& url)
 {
-    try
-    {
-        m_impl->openURL(url);
-        return true;
-    }
-    catch (const lang::Throwable& error)
-    {
-        lang::Debug::printf("Launcher: %s\n", error.getMessage().format().c_str());
-    }
-    catch (const std::exception& error)
-    {
-        lang::Debug::printf("Launcher: %s\n", error.what());
-    }
-    return false;
+    return Report::guarded("Launcher", "unknown exception while opening", [&] { m_impl->openURL(url); });
 }
 
 bool Launcher::open(const lang::String&)

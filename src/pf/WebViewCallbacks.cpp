@@ -3,12 +3,10 @@
 // C++ exception crosses into Java.
 
 #include "io/Jni.h"
-#include "lang/Debug.h"
-#include "lang/Throwable.h"
 #include "pf/WebView.h"
 #include "pf/WebViewImpl.h"
 #include "pf/WebViewObserver.h"
-#include <exception>
+#include "pf/Report.h"
 #include <jni.h>
 
 namespace
@@ -25,22 +23,7 @@ bool report(jlong handle, Body body)
     pf::WebView* view = observer->getWebView();
     if (view != nullptr)
         view->beginCallback();
-    try
-    {
-        body(observer, view);
-    }
-    catch (const lang::Throwable& error)
-    {
-        lang::Debug::printf("WebView: %s\n", error.getMessage().format().c_str());
-    }
-    catch (const std::exception& error)
-    {
-        lang::Debug::printf("WebView: %s\n", error.what());
-    }
-    catch (...)
-    {
-        lang::Debug::printf("WebView: unknown exception in a report\n");
-    }
+    pf::Report::guarded("WebView", "unknown exception in a report", [&] { body(observer, view); });
     if (view != nullptr)
         view->endCallback();
     return true;

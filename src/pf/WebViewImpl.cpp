@@ -1,6 +1,6 @@
 #include "pf/WebViewImpl.h"
+#include "pf/Report.h"
 #include "io/Jni.h"
-#include "lang/Debug.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
 #include "lang/Throwable.h"
@@ -37,7 +37,7 @@ WebViewImpl::WebViewImpl(int x, int y, int width, int height) :
     m_executeJavaScript(nullptr)
 {
     JNIEnv* env = nullptr;
-    try
+    Report::guarded("WebView", "unknown exception while creating", [&]
     {
         env = io::Jni::rendererEnv();
         io::Jni::LocalFrame frame(env, 4);
@@ -62,11 +62,7 @@ WebViewImpl::WebViewImpl(int x, int y, int width, int height) :
             m_object = env->NewGlobalRef(object);
             io::Jni::check(env, "NewGlobalRef");
         }
-    }
-    catch (const lang::Throwable& error)
-    {
-        lang::Debug::printf("WebView: %s\n", error.getMessage().format().c_str());
-    }
+    });
     if (m_object == nullptr)
     {
         liveImpls().erase(this);
@@ -82,14 +78,8 @@ WebViewImpl::~WebViewImpl()
     JNIEnv* env = io::Jni::env();
     if (env == nullptr)
         return;
-    try
-    {
-        callVoid(m_destroy, "WebViewWrapper.destroy");
-    }
-    catch (const lang::Throwable& error)
-    {
-        lang::Debug::printf("WebView: %s\n", error.getMessage().format().c_str());
-    }
+    Report::guarded("WebView", "unknown exception while destroying",
+                    [this] { callVoid(m_destroy, "WebViewWrapper.destroy"); });
     env->DeleteGlobalRef(m_object);
     env->DeleteGlobalRef(m_class);
 }

@@ -1,4 +1,5 @@
 #include "pf/WebViewLuaInterface.h"
+#include "lang/Math.h"
 #include "lang/Throwable.h"
 #include "lua/LuaState.h"
 #include "lua/LuaStackRestore.h"
@@ -169,10 +170,11 @@ pf::WebView* WebViewLuaInterface::checkView(lua_State* state, int index)
 int WebViewLuaInterface::newView(lua_State* state)
 {
     WebViewLuaInterface* self = static_cast<WebViewLuaInterface*>(lua_touserdata(state, lua_upvalueindex(1)));
-    int x = static_cast<int>(lua_tointeger(state, 1));
-    int y = static_cast<int>(lua_tointeger(state, 2));
-    int width = static_cast<int>(lua_tointeger(state, 3));
-    int height = static_cast<int>(lua_tointeger(state, 4));
+    // Through the defined conversion: NaN gives 0, values beyond int its ends.
+    const int x = lang::Math::toInt32(lua_tonumber(state, 1));
+    const int y = lang::Math::toInt32(lua_tonumber(state, 2));
+    const int width = lang::Math::toInt32(lua_tonumber(state, 3));
+    const int height = lang::Math::toInt32(lua_tonumber(state, 4));
     pf::WebView* created = nullptr;
     int pushed = guarded(state, [&]() -> int {
         std::unique_ptr<pf::WebView> view(new pf::WebView(x, y, width, height));

@@ -1,7 +1,9 @@
 #include "pf/WebViewLuaObserver.h"
 #include "lang/Debug.h"
+#include "lang/Math.h"
 #include "lang/Throwable.h"
 #include "lua/LuaState.h"
+#include "pf/Report.h"
 #include "pf/WebView.h"
 #include <exception>
 
@@ -20,20 +22,8 @@ const char* const s_forbiddenTables[] =
 /** Calls the function below nargs arguments in protected mode; false after an error (printed). */
 bool protectedCall(lua_State* state, int nargs, int nresults)
 {
-    try
-    {
-        LuaState::protectedCall(state, nargs, nresults);
-        return true;
-    }
-    catch (const lang::Throwable& error)
-    {
-        lang::Debug::printf("WebView Lua: %s\n", error.getMessage().format().c_str());
-    }
-    catch (const std::exception& error)
-    {
-        lang::Debug::printf("WebView Lua: %s\n", error.what());
-    }
-    return false;
+    return pf::Report::guarded("WebView Lua", "unknown exception in a script call",
+                               [=] { LuaState::protectedCall(state, nargs, nresults); });
 }
 
 /** Removes one leading and one trailing quotation mark, each on its own. */
@@ -121,9 +111,9 @@ int WebViewLuaObserver::onLinkClicked(const lang::String& url, pf::WebView* view
         if (protectedCall(m_state, 2, 1))
         {
             // The module's constants are numeric strings; nil reads as 0.
-            lua_Integer code = lua_tointeger(m_state, -1);
+            const int code = lang::Math::toInt32(lua_tonumber(m_state, -1));
             if (code == 0 || code == 1 || code == 2)
-                result = static_cast<int>(code);
+                result = code;
             else
                 lang::Debug::printf("WebView Lua: unknown return code from onLinkClicked()\n");
         }
@@ -192,18 +182,17 @@ void WebViewLuaObserver::callLuaFunction(const lang::String& text)
     {
         LuaState::pushString(m_state, call.name);
         lua_rawget(m_state, -2);
-        if (lua_isfunction(m_state, -1))
+        // Whatever the name holds is called, so that a missing function
+        // prints the interpreter's "attempt to call a nil value".
+        if (!lua_checkstack(m_state, call.arguments.size() + 1))
         {
-            if (!lua_checkstack(m_state, call.arguments.size() + 1))
-            {
-                lang::Debug::printf("WebView Lua: refused call with too many arguments\n");
-            }
-            else
-            {
-                for (int i = 0; i < call.arguments.size(); ++i)
-                    LuaState::pushString(m_state, call.arguments[i]);
-                protectedCall(m_state, call.arguments.size(), 0);
-            }
+            lang::Debug::printf("WebView Lua: refused call with too many arguments\n");
+        }
+        else
+        {
+            for (int i = 0; i < call.arguments.size(); ++i)
+                LuaState::pushString(m_state, call.arguments[i]);
+            protectedCall(m_state, call.arguments.size(), 0);
         }
     }
     lua_settop(m_state, top);

@@ -11,9 +11,12 @@
 #include "lang/GlobalStorage.h"
 #include "lang/Ptr.h"
 
+#include "support/DebugLines.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -106,13 +109,32 @@ TEST_F(DefaultResourceManagerTest, BundleEntriesInThePathsFolderRegisterTheFirst
     bundle.addFile("images/sub/x.png", "b0.dat", 10, 10);
     bundle.addFile("images/y.tga", "b0.dat", 20, 10);
     bundle.addFile("sounds/z.wav", "b1.dat", 0, 10);
+    // The two files of base name x in the bundle's order: the first is kept.
+    std::vector<std::string> xs;
+    for (io::FileBundle::Iterator it = bundle.begin(); it != bundle.end(); ++it)
+    {
+        const std::string name = it.key().c_str();
+        if (name.find("/x.png") != std::string::npos)
+            xs.push_back(name);
+    }
+    ASSERT_EQ(2u, xs.size());
 
     hgr::DefaultResourceManager manager(nullptr);
+    testsupport::DebugLines printed({"Warning: "});
     manager.getTextureResourcesFromBundleIndex("images/list.txt", &bundle);
     EXPECT_TRUE(manager.isTextureCached("x"));
     EXPECT_TRUE(manager.isTextureCached("y"));
     EXPECT_FALSE(manager.isTextureCached("z"));
-    manager.getTextureResourcesFromBundleIndex("images/list.txt", nullptr);
+    EXPECT_EQ(std::vector<std::string>{"Warning: Ambiguous texture files? \"" + xs[0] + "\" (cached) and \"" + xs[1] +
+                                       "\" (ignored)\n"},
+              printed.take());
+
+    // No bundle: nothing registered, nothing printed.
+    hgr::DefaultResourceManager empty(nullptr);
+    empty.getTextureResourcesFromBundleIndex("images/list.txt", nullptr);
+    EXPECT_FALSE(empty.isTextureCached("x"));
+    EXPECT_FALSE(empty.isTextureCached("y"));
+    EXPECT_TRUE(printed.lines().empty());
 }
 
 TEST_F(DefaultResourceManagerTest, GetCreatesOneManagerUntilTheGlobalsAreCleanedUp)

@@ -216,18 +216,18 @@ TEST_F(ParticleSystemGlTest, RenderOnThisDeviceOnlyReports)
     clearScreen(0xFF102030);
     recorder.clear();
     {
-        hgrtest::DebugSink sink;
+        testsupport::DebugLines sink({""});
         s->render(device, camera, 1);
-        EXPECT_TRUE(hgrtest::DebugSink::lines().empty()) << "another priority draws nothing";
+        EXPECT_TRUE(sink.lines().empty()) << "another priority draws nothing";
         s->render(device, camera, 0);
-        ASSERT_EQ(hgrtest::DebugSink::lines().size(), 1u);
-        EXPECT_EQ(hgrtest::DebugSink::lines()[0],
+        ASSERT_EQ(sink.lines().size(), 1u);
+        EXPECT_EQ(sink.lines()[0],
                   "Particle systems used but ParticleSystem::render() not implemented on this platform!\n");
         // Without a shader (a description never loaded) nothing is drawn or said.
         lang::Ptr<ParticleSystem> unloaded = new ParticleSystem(hgrtest::readDescription(descriptionText()));
         unloaded->update(0.5f);
         unloaded->render(device, camera, 0);
-        EXPECT_EQ(hgrtest::DebugSink::lines().size(), 1u);
+        EXPECT_EQ(sink.lines().size(), 1u);
     }
     EXPECT_EQ(drawCalls(), 0);
     EXPECT_EQ(countColour(0xFF102030), width() * height());

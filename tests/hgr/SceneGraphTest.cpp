@@ -322,9 +322,9 @@ TEST(SceneGraph, PrintedHierarchyIndentsEveryLevel)
         chain.back()->linkTo(tail);
         tail = chain.back();
     }
-    hgrtest::DebugSink sink;
+    testsupport::DebugLines sink({""});
     s.c->printHierarchy();
-    const std::vector<std::string>& lines = hgrtest::DebugSink::lines();
+    const std::vector<std::string>& lines = sink.lines();
     ASSERT_EQ(lines.size(), 4u + 70u);
     EXPECT_EQ(lines[0], "---------------------------------------------------------\n");
     EXPECT_EQ(lines[1], "    c\n");

@@ -12,40 +12,14 @@
 #include "math/float4.h"
 #include "math/float4x4.h"
 
+#include "support/DebugLines.h"
+
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace hgrtest
 {
-
-/** Every diagnostic printed while an object of this class lives. */
-class DebugSink
-{
-public:
-    DebugSink()
-    {
-        lines().clear();
-        lang::Debug::setSink(&collect);
-    }
-
-    ~DebugSink()
-    {
-        lang::Debug::setSink(nullptr);
-    }
-
-    static std::vector<std::string>& lines()
-    {
-        static std::vector<std::string> s_lines;
-        return s_lines;
-    }
-
-private:
-    static void collect(const char* text)
-    {
-        lines().push_back(text);
-    }
-};
 
 /** A shader that only answers its priority and its pass count; drawing with it does nothing. */
 class PriorityShader :

@@ -362,6 +362,26 @@ TEST(PngReader, AStreamsOwnExceptionPassesThroughLibpng)
     }
 }
 
+// A tiny file whose ancillary chunk declares nearly 1 GiB fails on that
+// chunk's length, before libpng allocates anything for it.
+TEST(PngReader, HugeAncillaryChunksFailBeforeTheyAreAllocated)
+{
+    const Bytes small = writePng(PngSpec{1, 1, PNG_COLOR_TYPE_GRAY, 8, false}, {0});
+    const Bytes head(small.begin(), small.begin() + 33); // signature and IHDR
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "pCAL", "sCAL", "sPLT", "iCCP"})
+    {
+        Bytes file = head;
+        for (unsigned byte : {0x3Fu, 0xFFu, 0xFFu, 0xF0u}) // big-endian length
+            put8(file, byte);
+        for (int i = 0; i < 4; ++i)
+            put8(file, static_cast<unsigned char>(type[i]));
+        append(file, Bytes(16, 'a'));
+        ASSERT_EQ(57u, file.size());
+        EXPECT_EQ(std::string("png decoding failed while loading \"test.png\": ") + type + ": chunk data is too large",
+                  openFailure(file, "test.png", io::FILEFORMAT_PNG));
+    }
+}
+
 TEST(PngReader, TruncatedFilesFailAsShortReads)
 {
     const PngCase pal{"palette8", PNG_COLOR_TYPE_PALETTE, 8, TRNS, SurfaceFormat::P8};

@@ -68,7 +68,9 @@ TEST_P(ByteArrayInputStreamSteps, MovesWithinTheContent)
             for (int k = 0; k < got; ++k)
                 EXPECT_EQ(buffer[k], content[before + k]);
             if (got < (int)buffer.size())
+            {
                 EXPECT_EQ(buffer[got > 0 ? got : 0], (char)0x5A) << "wrote past what it returned";
+            }
         }
         else if (s.op == SKIP)
         {

@@ -97,7 +97,8 @@ TEST_P(ZipMethods, ListEveryEntryAndExtractIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Archive, ZipMethods,
-    ::testing::Values(ZipCase{"Stored", "-0"}, ZipCase{"Deflated", "-6"}, ZipCase{"Best", "-9"}),
+    ::testing::Values(ZipCase{"Stored", "-0"}, ZipCase{"Deflated", "-6"}, ZipCase{"Best", "-9"},
+                      ZipCase{"Zip64Sizes", "-6 -fz"}),
     [](const ::testing::TestParamInfo<ZipCase>& info) { return std::string(info.param.name); });
 
 TEST(ZipFileInfoZip, ListsInArchiveOrderAndFindsByExactName)
@@ -268,6 +269,39 @@ TEST(ZipFileInfoZip, EntryLargerThanTheLimitIsRefusedBeforeAllocating)
     catch (const lang::Exception& e)
     {
         EXPECT_EQ(messageOf(e), "Archive entry 0 needs 2147483647 bytes unpacked, more than the limit of 33554432 bytes");
+    }
+}
+
+// A zip64 entry of 4 GiB + 1 byte (its size in the central header's zip64
+// field) is refused with its real size, not one cut to 32 bits.
+TEST(ZipFileInfoZip, EntryOver4GiBIsRefusedWithItsRealSize)
+{
+    testsupport::TempDir dir;
+    std::string zip = archivetools::makeZip(dir, {{"t.txt", "tiny"}}, "-0");
+    const size_t central = headersOf(zip, "PK\x01\x02")[0];
+    const size_t nameLength = (unsigned char)zip[central + 28] | ((unsigned char)zip[central + 29] << 8);
+    const size_t extraLength = (unsigned char)zip[central + 30] | ((unsigned char)zip[central + 31] << 8);
+    putLittle32(zip, central + 24, 0xFFFFFFFFu); // uncompressed size: in the zip64 field
+    std::string field("\x01\x00\x08\x00", 4); // zip64 extended information, 8 bytes
+    const unsigned long long size = 4294967297ull;
+    for (int i = 0; i < 8; ++i)
+        field += (char)((size >> (8 * i)) & 0xFF);
+    zip.insert(central + 46 + nameLength, field);
+    zip[central + 30] = (char)((extraLength + field.size()) & 0xFF);
+    zip[central + 31] = (char)((extraLength + field.size()) >> 8);
+    const size_t end = headersOf(zip, "PK\x05\x06")[0];
+    putLittle32(zip, end + 12, getLittle32(zip, end + 12) + (unsigned)field.size()); // central directory size
+
+    io::ByteArrayInputStream stream(zip.data(), (int)zip.size());
+    io::ZipFileInputStream reader(stream, ZIP);
+    try
+    {
+        reader.getEntryStream(0);
+        ADD_FAILURE();
+    }
+    catch (const lang::Exception& e)
+    {
+        EXPECT_EQ(messageOf(e), "Archive entry 0 needs 4294967297 bytes unpacked, more than the limit of 33554432 bytes");
     }
 }
 

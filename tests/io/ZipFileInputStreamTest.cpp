@@ -11,6 +11,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <7zCrc.h>
 
 #include <map>
 #include <string>
@@ -84,7 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
         MethodCase{"Copy", "-m0=Copy"},
         MethodCase{"BcjAndLzma", "-m0=BCJ -m1=LZMA"},
         MethodCase{"DeltaAndLzma2", "-m0=Delta:4 -m1=LZMA2"},
-        MethodCase{"Ultra", "-mx=9"}),
+        MethodCase{"Ultra", "-mx=9"},
+        MethodCase{"Ppmd", "-m0=PPMd -ms=off"},
+        MethodCase{"SolidPpmd", "-m0=PPMd -ms=on"},
+        MethodCase{"PpmdOrder32", "-m0=PPMd:o=32:mem=24m -ms=on"}),
     [](const ::testing::TestParamInfo<MethodCase>& info) { return std::string(info.param.name); });
 
 TEST(ZipFileInputStream, ReadsAOneFileArchiveAsTheGameDoes)
@@ -235,21 +239,59 @@ TEST(ZipFileInputStream, EmptyStreamFailsToOpen)
 
 TEST(ZipFileInputStream, UnsupportedMethodFailsTheExtraction)
 {
-    // PPMd is not among the decoder's methods: the archive opens, its
-    // entry cannot be extracted (SZ_ERROR_UNSUPPORTED, 4).
-    testsupport::TempDir dir;
-    const std::string archive = archivetools::make7z(dir, {{"t.txt", archivetools::sampleText(2000, 9)}}, "-m0=PPMd");
-    io::ByteArrayInputStream stream(archive.data(), (int)archive.size());
-    io::ZipFileInputStream reader(stream, SEVENZIP);
-    ASSERT_EQ(reader.getEntryCount(), 1);
-    try
+    // The archive opens, its entry cannot be extracted: BZip2 is not among
+    // the decoder's methods (SZ_ERROR_UNSUPPORTED, 4), and PPMd whose
+    // header asks for more model memory than an entry may have (64 MiB,
+    // written into the header with its CRCs made to fit) is refused by the
+    // allocator (SZ_ERROR_MEM, 2) before anything that large is allocated.
+    const struct
     {
-        reader.getEntryStream(0);
-        ADD_FAILURE();
-    }
-    catch (const lang::Exception& e)
+        const char* switches;
+        unsigned ppmdMemory;
+        const char* message;
+    } cases[] = {
+        {"-m0=BZip2", 0, "Error extracting \"t.txt\" from archive. Error 4"},
+        {"-m0=PPMd -mhc=off", 64u << 20, "Error extracting \"t.txt\" from archive. Error 2"},
+    };
+    for (const auto& c : cases)
     {
-        EXPECT_EQ(messageOf(e), "Error extracting \"t.txt\" from archive. Error 4");
+        testsupport::TempDir dir;
+        std::string archive = archivetools::make7z(dir, {{"t.txt", archivetools::sampleText(2000, 9)}}, c.switches);
+        if (c.ppmdMemory != 0)
+        {
+            // The coder record: method id 03 04 01, 5 bytes of properties (order, memory).
+            const size_t at = archive.find(std::string("\x03\x04\x01\x05", 4), 32);
+            ASSERT_NE(at, std::string::npos);
+            for (int i = 0; i < 4; ++i)
+                archive[at + 5 + i] = (char)((c.ppmdMemory >> (8 * i)) & 0xFF);
+            const auto little = [&](size_t from, int bytes) {
+                unsigned long long v = 0;
+                for (int i = bytes - 1; i >= 0; --i)
+                    v = (v << 8) | (unsigned char)archive[from + i];
+                return v;
+            };
+            const auto put32 = [&](size_t to, unsigned long v) {
+                for (int i = 0; i < 4; ++i)
+                    archive[to + i] = (char)((v >> (8 * i)) & 0xFF);
+            };
+            const size_t header = 32 + (size_t)little(12, 8);
+            const size_t headerSize = (size_t)little(20, 8);
+            CrcGenerateTable();
+            put32(28, CrcCalc(archive.data() + header, headerSize));
+            put32(8, CrcCalc(archive.data() + 12, 20));
+        }
+        io::ByteArrayInputStream stream(archive.data(), (int)archive.size());
+        io::ZipFileInputStream reader(stream, SEVENZIP);
+        ASSERT_EQ(reader.getEntryCount(), 1) << c.switches;
+        try
+        {
+            reader.getEntryStream(0);
+            ADD_FAILURE() << c.switches;
+        }
+        catch (const lang::Exception& e)
+        {
+            EXPECT_EQ(messageOf(e), c.message) << c.switches;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 #include "lang/Math.h"
 
@@ -48,4 +49,22 @@ TEST(MathTest, RandomReachesOneForTheLargestDraws)
         seed48(seed);
         EXPECT_EQ(lang::Math::random(), k.expected) << k.draw;
     }
+}
+
+TEST(MathTest, ToInt32TruncatesSaturatesAndMapsNaNToZero)
+{
+    const struct
+    {
+        double value;
+        int expected;
+    } cases[] = {
+        {30.9, 30}, {-30.9, -30}, {0.0, 0}, {-0.0, 0},
+        {2147483646.0, 2147483646}, {2147483647.0, 2147483647}, {3e9, 2147483647},
+        {-2147483648.0, -2147483647 - 1}, {-3e9, -2147483647 - 1},
+        {std::numeric_limits<double>::infinity(), 2147483647},
+        {-std::numeric_limits<double>::infinity(), -2147483647 - 1},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lang::Math::toInt32(c.value), c.expected) << c.value;
 }

@@ -1,5 +1,6 @@
 // The libraries scripts see: exactly the allowed ones, no native modules,
-// source text only, environments that keep the globals out, and
+// source text only, environments that keep the globals out (while the
+// loaders give what they load the globals, as stock Lua 5.1 does), and
 // math.random on the process-wide lrand48 sequence.
 #include <gtest/gtest.h>
 
@@ -150,16 +151,41 @@ TEST(LuaLibrariesTest, EnvironmentTableKeepsTheGlobalsOut)
     EXPECT_EQ(lua.toNumber(-1), 5);
     lua.pop(1);
 
-    // an environment that gives loaders: what they load runs in it too
-    lua::LuaTable loaders(&lua);
-    lua.globals()->setTable("loaders", loaders);
-    run(lua, "loaders.loadstring = loadstring; loaders = nil");
-    run(lua, "local f = loadstring('q = 1; return print, _G')\n"
-             "a, b = f()\n", "env2", &loaders);
-    EXPECT_TRUE(loaders.isNil("a"));
-    EXPECT_TRUE(loaders.isNil("b"));
-    EXPECT_EQ(loaders.getNumber("q"), 1);
-    EXPECT_TRUE(lua.globals()->isNil("q"));
+    // an environment that gives loaders: as in stock Lua 5.1, what they
+    // load runs in the globals, not in the caller's environment
+    testsupport::TempDir dir;
+    const std::string file = dir.file("chunk.lua");
+    {
+        FILE* f = std::fopen(file.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("q = (q or 0) + 1; return print, _G", f);
+        std::fclose(f);
+    }
+    const struct
+    {
+        const char* loader;
+        std::string code;
+    } loaderCases[] = {
+        {"loadstring", "a, b = loadstring('q = (q or 0) + 1; return print, _G')()"},
+        {"load", "local done = false\n"
+                 "a, b = load(function() if done then return nil end done = true\n"
+                 "                        return 'q = (q or 0) + 1; return print, _G' end)()"},
+        {"loadfile", "a, b = loadfile('" + file + "')()"},
+        {"dofile", "a, b = dofile('" + file + "')"},
+    };
+    for (const auto& c : loaderCases)
+    {
+        run(lua, "q = nil");
+        lua::LuaTable loaders(&lua);
+        lua.globals()->setTable("loaders", loaders);
+        run(lua, std::string("loaders.") + c.loader + " = " + c.loader + "; loaders = nil");
+        run(lua, c.code, "env2", &loaders);
+        EXPECT_FALSE(loaders.isNil("a")) << c.loader << ": print reached through the globals";
+        EXPECT_FALSE(loaders.isNil("b")) << c.loader << ": _G reached";
+        EXPECT_TRUE(loaders.isNil("q")) << c.loader;
+        EXPECT_EQ(lua.globals()->getNumber("q"), 1) << c.loader;
+    }
+    run(lua, "q = nil");
 
     // with the globals given, they are reached
     lua::LuaTable withGlobals(&lua);

@@ -133,8 +133,10 @@ TEST(LuaStateErrorTest, StrictConversionsAndChecks)
          "Incorrect table type at stack position 2 " + none},
         {"getThisPtr of a number", [&] { lua.pushNumber(1); lua::LuaState::getThisPtr(L, 1); },
          "Failed to get this pointer because value at stack index 1 is NUMBER " + none},
+        {"getThisPtr of a number at -1", [&] { lua.pushNumber(1); lua::LuaState::getThisPtr(L, -1); },
+         "Failed to get this pointer because value at stack index -1 is NUMBER " + none},
         {"getThisPtr of a table without [0]", [&] { lua.newTable(); lua::LuaState::getThisPtr(L, -1); },
-         "Failed to get this pointer because table at stack index 1 has no user data zero element " + none},
+         "Failed to get this pointer because table at stack index -1 has no user data zero element " + none},
     };
     for (const Case& c : cases)
     {

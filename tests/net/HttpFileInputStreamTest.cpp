@@ -106,6 +106,12 @@ TEST(HttpFileInputStreamTest, RefusedUrlsNeverConnect)
         { "http://127.0.0.1:000080000/a", "Invalid port in url" },
         { "http://127.0.0.1:80a/a", "Invalid port in url" },
         { "http://127.0.0.1:/a", "Invalid port in url" },
+        // Only plain HTTP: an address meant for TLS never goes out in clear.
+        { "https" + base.substr(4) + "/a", "Unsupported scheme \"https\" in url: only http:// is spoken" },
+        { "HTTPS" + base.substr(4) + "/a", "Unsupported scheme \"HTTPS\" in url: only http:// is spoken" },
+        { "ftp" + base.substr(4) + "/a", "Unsupported scheme \"ftp\" in url: only http:// is spoken" },
+        { "httpx" + base.substr(4) + "/a", "Unsupported scheme \"httpx\" in url: only http:// is spoken" },
+        { base.substr(4) + "/a", "Unsupported scheme \"\" in url: only http:// is spoken" },
     };
     for (const auto& c : cases)
     {
@@ -155,6 +161,18 @@ TEST(HttpFileInputStreamTest, RequestBytes)
     }
 }
 
+TEST(HttpFileInputStreamTest, HttpSchemeInAnyLetterCase)
+{
+    for (const char* scheme : { "HTTP", "hTtP", "http" })
+    {
+        SCOPED_TRACE(scheme);
+        LoopbackHttpServer server({ answer("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok") });
+        const std::string url = scheme + server.url("/f").substr(4);
+        net::HttpFileInputStream stream(url.c_str(), "");
+        EXPECT_EQ("ok", readAll(stream, 10));
+    }
+}
+
 TEST(HttpFileInputStreamTest, Replies)
 {
     const std::string body1234 = pattern(1234);
@@ -174,8 +192,22 @@ TEST(HttpFileInputStreamTest, Replies)
           net::HTTP_DEFAULT_MAX_BODY_BYTES, 2000, -1, body1234 },
         { "without length", "HTTP/1.0 200 OK\r\nServer: test\r\n\r\n" + body3000,
           net::HTTP_DEFAULT_MAX_BODY_BYTES, 1024, -1, body3000 },
-        { "closes before the body ends", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789",
-          net::HTTP_DEFAULT_MAX_BODY_BYTES, 100, 100, "0123456789" },
+        { "more than announced", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n" + pattern(30),
+          net::HTTP_DEFAULT_MAX_BODY_BYTES, 64, 5, pattern(5) },
+        { "more than announced and the limit", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n" + pattern(1001),
+          1000, 4096, 10, pattern(10) },
+        { "chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+                     "4\r\nWiki\r\n5;name=value\r\npedia\r\nE \r\n in\r\n\r\nchunks.\r\n0\r\nX-Sum: 1\r\n\r\n",
+          net::HTTP_DEFAULT_MAX_BODY_BYTES, 5, -1, "Wikipedia in\r\n\r\nchunks." },
+        { "chunked with a length, bare line ends, upper-case hex",
+          "HTTP/1.1 200 OK\r\nContent-Length: 3\r\ntransfer-encoding: gzip, CHUNKED\r\n\r\n"
+          "4D2\n" + body1234 + "\n0\n\n", net::HTTP_DEFAULT_MAX_BODY_BYTES, 100, -1, body1234 },
+        { "chunked, empty", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+          net::HTTP_DEFAULT_MAX_BODY_BYTES, 10, -1, "" },
+        { "chunked, exactly at the limit", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                           "bb8\r\n" + body3000 + "\r\n0\r\n\r\n", 3000, 3000, -1, body3000 },
+        { "another coding is not chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, gzip\r\n\r\n3\r\nabc",
+          net::HTTP_DEFAULT_MAX_BODY_BYTES, 100, -1, "3\r\nabc" },
         { "closes inside the header", "HTTP/1.1 200 OK\r\nContent-Le", net::HTTP_DEFAULT_MAX_BODY_BYTES, 10, -1, "" },
         { "no content", "HTTP/1.1 204 No Content\r\n\r\n", net::HTTP_DEFAULT_MAX_BODY_BYTES, 10, -1, "" },
         { "body exactly at the limit", "HTTP/1.1 200 OK\r\n\r\n" + body3000, 3000, 5000, -1, body3000 },
@@ -195,14 +227,54 @@ TEST(HttpFileInputStreamTest, Replies)
     }
 }
 
+// The body ends where the reply says, not where the server closes: a
+// connection kept open after it is never waited for.
+TEST(HttpFileInputStreamTest, BodyEndsWithoutWaitingForTheClose)
+{
+    const struct
+    {
+        const char* name;
+        std::string reply;
+        std::string body;
+    } cases[] = {
+        { "length", "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\nhello world", "hello world" },
+        { "chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n",
+          "hello world" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer server({ answer(c.reply, 5000) });
+        net::HttpFileInputStream stream(server.url("/f").c_str(), "", net::HTTP_DEFAULT_MAX_BODY_BYTES,
+                                        SHORT_TIMEOUT_MS);
+        EXPECT_EQ(c.body, readAll(stream, 64 * 1024));
+        char more;
+        EXPECT_EQ(0, stream.read(&more, 1));
+    }
+}
+
 TEST(HttpFileInputStreamTest, DrainsIntoMemoryLikeTheDownloadWorker)
 {
     const std::string body = pattern(5000);
-    for (const char* lengthLine : { "Content-Length: 5000\r\n", "" })
+    const std::string chunked = "1000\r\n" + body.substr(0, 4096) + "\r\n388\r\n" + body.substr(4096) + "\r\n0\r\n\r\n";
+    const struct
     {
-        SCOPED_TRACE(lengthLine);
-        LoopbackHttpServer server({ answer(std::string("HTTP/1.1 200 OK\r\n") + lengthLine + "\r\n" + body) });
-        lang::Ptr<net::HttpFileInputStream> stream = new net::HttpFileInputStream(server.url("/level.7z").c_str(), "");
+        const char* name;
+        std::string reply;
+    } cases[] = {
+        { "length", "Content-Length: 5000\r\n\r\n" + body },
+        { "until the close", "\r\n" + body },
+        { "chunked", "Transfer-Encoding: chunked\r\n\r\n" + chunked },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Kept open after the body, except where the close ends it.
+        const bool untilClose = std::string(c.name) == "until the close";
+        LoopbackHttpServer server({ answer(std::string("HTTP/1.1 200 OK\r\n") + c.reply, untilClose ? 0 : 5000) });
+        lang::Ptr<net::HttpFileInputStream> stream = new net::HttpFileInputStream(
+            server.url("/level.7z").c_str(), "", net::HTTP_DEFAULT_MAX_BODY_BYTES,
+            untilClose ? net::SOCKET_TIMEOUT_MS : SHORT_TIMEOUT_MS);
         io::ByteArrayInputStream copy(*stream);
         ASSERT_EQ((int)body.size(), copy.available());
         std::string got(body.size(), '\0');
@@ -234,8 +306,36 @@ TEST(HttpFileInputStreamTest, FailingReplies)
           "Reply from {url} is longer than the limit of 1000 bytes" },
         { "delivered body too long", answer("HTTP/1.1 200 OK\r\n\r\n" + pattern(1001)), 1000, false,
           "Reply from {url} is longer than the limit of 1000 bytes" },
-        { "more than announced", answer("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n" + pattern(1001)), 1000,
+        { "closes before the body ends", answer("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789"), 1000,
+          false, "Reply from {url} ended after 10 of 100 announced bytes" },
+        { "closes after half the body", answer("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + pattern(50000)),
+          net::HTTP_DEFAULT_MAX_BODY_BYTES, false, "Reply from {url} ended after 50000 of 100000 announced bytes" },
+        { "closes inside the header after a length", answer("HTTP/1.1 200 OK\r\nContent-Length: 7"), 1000, false,
+          "Reply from {url} ended after 0 of 7 announced bytes" },
+        { "chunk size not hex", answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n"), 1000, false,
+          "Malformed chunked reply from {url}" },
+        { "chunk size missing", answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n\r\nabc"), 1000,
+          false, "Malformed chunked reply from {url}" },
+        { "chunk size followed by junk", answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3x\r\nabc"),
+          1000, false, "Malformed chunked reply from {url}" },
+        { "no line end after a chunk", answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabcd\r\n"),
+          1000, false, "Malformed chunked reply from {url}" },
+        { "cut inside a chunk", answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na\r\nabc"), 1000,
+          false, "Chunked reply from {url} ended after 3 bytes, inside the coding" },
+        { "cut before the last chunk", answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n"),
+          1000, false, "Chunked reply from {url} ended after 3 bytes, inside the coding" },
+        { "cut inside the trailer", answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\nX: 1\r\n"),
+          1000, false, "Chunked reply from {url} ended after 0 bytes, inside the coding" },
+        { "endless size line", answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1;" + std::string(5000, 'x')),
+          1000, false, "Chunked reply from {url} has a size line or trailer that is too long" },
+        { "chunk over the limit", answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3e9\r\n"), 1000,
           false, "Reply from {url} is longer than the limit of 1000 bytes" },
+        { "chunks together over the limit", answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                                   "3e8\r\n" + pattern(1000) + "\r\n1\r\nx\r\n0\r\n\r\n"),
+          1000, false, "Reply from {url} is longer than the limit of 1000 bytes" },
+        { "chunk size beyond 64 bits", answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                              "ffffffffffffffffffffffff\r\n"),
+          net::HTTP_DEFAULT_MAX_BODY_BYTES, false, "Reply from {url} is longer than the limit of 8388608 bytes" },
         { "silent", answer("", 5000), 1000, true, timedOut },
         { "silent after the header", answer("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", 5000), 1000, false,
           timedOut },

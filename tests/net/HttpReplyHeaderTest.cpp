@@ -145,3 +145,33 @@ TEST(HttpReplyHeaderTest, HeaderLimitIsInclusive)
         EXPECT_EQ(net::HTTP_MAX_HEADER_BYTES, over.size());
     }
 }
+
+TEST(HttpReplyHeaderTest, ChunkedCodingIsTheLastCodingOfTransferEncoding)
+{
+    const struct
+    {
+        const char* lines;
+        bool chunked;
+    } cases[] = {
+        { "Transfer-Encoding: chunked\r\n", true },
+        { "TRANSFER-ENCODING:Chunked  \r\n", true },
+        { "transfer-encoding: gzip, chunked\r\n", true },
+        { "Transfer-Encoding: chunked, gzip\r\n", false },
+        { "Transfer-Encoding: gzip\r\n", false },
+        { "X-Transfer-Encoding: chunked\r\n", false },
+        { "Transfer-Encoding : chunked\r\n", false },
+        { "Transfer-Encoding: xchunked\r\n", false },
+        { "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n", true },
+        { "Via: x\r\nTransfer-Encoding: chunked", true },       // no blank line: cut short
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.lines);
+        net::HttpReplyHeader header("http://h/a");
+        feed(header, std::string("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n") + c.lines + "\r\n");
+        header.parse(1000);
+        EXPECT_EQ(c.chunked, header.chunked());
+        // A chunked body has no length, whatever Content-Length says.
+        EXPECT_EQ(c.chunked ? -1 : 5, header.contentLength());
+    }
+}

@@ -3,6 +3,7 @@
 
 #include "pf/WebViewLuaInterface.h"
 #include "pf/WebViewLuaObserver.h"
+#include "support/DebugLines.h"
 #include "lang/Format.h"
 #include "lua/LuaException.h"
 #include "lua/LuaState.h"
@@ -128,6 +129,35 @@ TEST(WebViewLuaObserverTest, CallsOnlyFunctionsOfTheAllowedTable)
         observer.callLuaFunction(c.call);
         EXPECT_EQ(top, lua_gettop(L)) << c.path << " " << c.call;
         EXPECT_EQ(c.log, global(lua, "log")) << c.path << " " << c.call;
+    }
+}
+
+TEST(WebViewLuaObserverTest, PrintsTheErrorOfAFailingPageCall)
+{
+    lua::LuaState lua;
+    run(lua, "t = {fails = function() error('boom', 0) end, number = 5}");
+    lua::WebViewLuaObserver observer(nullptr, lua.getState());
+    observer.setAllowedPath("t");
+    struct Case
+    {
+        const char* call;
+        const char* printed;
+    };
+    const Case cases[] = {
+        // the interpreter's error text after the prefix (the call stack follows it)
+        {"missing()", "WebView Lua: attempt to call a nil value"},
+        {"number(1)", "WebView Lua: attempt to call a number value"},
+        {"fails('x')", "WebView Lua: boom"},
+    };
+    testsupport::DebugLines printed({"WebView Lua: "});
+    for (const Case& c : cases)
+    {
+        const int top = lua_gettop(lua.getState());
+        observer.callLuaFunction(c.call);
+        EXPECT_EQ(top, lua_gettop(lua.getState())) << c.call;
+        const std::vector<std::string> lines = printed.take();
+        ASSERT_EQ(1u, lines.size()) << c.call;
+        EXPECT_EQ(0u, lines[0].rfind(c.printed, 0)) << c.call << ": " << lines[0];
     }
 }
 

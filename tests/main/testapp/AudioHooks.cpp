@@ -2,26 +2,20 @@
 // real Java track, steered by the Java tests from the thread that stored
 // the renderer's environment (PfHooks.enter).
 
+#include "JavaThrow.h"
 #include "audio/AudioClip.h"
 #include "audio/AudioOutput.h"
 #include "lang/Throwable.h"
 #include <jni.h>
 #include <vector>
 
+using testapp::throwJava;
+
 namespace
 {
 
 lang::Ptr<audio::AudioOutput> s_output;
 std::vector<lang::Ptr<audio::AudioClip> > s_clips;
-
-void throwJava(JNIEnv* env, const char* message)
-{
-    if (env->ExceptionCheck())
-        return;
-    jclass cls = env->FindClass("java/lang/RuntimeException");
-    if (cls != nullptr)
-        env->ThrowNew(cls, message);
-}
 
 /** Runs body with the output; a C++ failure becomes a Java RuntimeException. */
 template <class Body>

@@ -1,6 +1,7 @@
 // Native methods of orbalune.testapp.PfHooks: the platform services and the
 // "WebView" module, driven by the Java tests.
 
+#include "JavaThrow.h"
 #include "io/Jni.h"
 #include "lang/Throwable.h"
 #include "lua/LuaState.h"
@@ -18,6 +19,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+using testapp::throwJava;
 
 namespace
 {
@@ -53,15 +56,6 @@ jlong s_lastAlert = 0;
 jlong s_lastListener = 0;
 std::unique_ptr<lua::WebViewLuaInterface> s_module;
 lang::Ptr<lua::LuaState> s_lua;
-
-void throwJava(JNIEnv* env, const char* message)
-{
-    if (env->ExceptionCheck())
-        return;
-    jclass cls = env->FindClass("java/lang/RuntimeException");
-    if (cls != nullptr)
-        env->ThrowNew(cls, message);
-}
 
 void closeLua()
 {

@@ -68,6 +68,8 @@ void RecordingApp::update(float dt, gr::Context* device, int flags)
     {
         gr::Context::RenderScene scene(device);
         device->clear(TestControl::clearColour, true, true, true);
+        if (TestControl::fillColour != 0)
+            device->fillRect2D(TestControl::fillColour, 0, 0, device->width() / 2, device->height() / 2);
     }
     device->present();
     device->statistics().reset();

@@ -5,9 +5,18 @@
 namespace testapp
 {
 
+TestContext* TestContext::current = nullptr;
+
 TestContext::TestContext(int width, int height, OrientationType orientation) :
     EGL_Context(width, height, orientation, nullptr)
 {
+    current = this;
+}
+
+TestContext::~TestContext()
+{
+    if (current == this)
+        current = nullptr;
 }
 
 bool TestContext::ready() const

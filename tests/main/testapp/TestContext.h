@@ -13,7 +13,12 @@ class TestContext :
 public:
     TestContext(int width, int height, OrientationType orientation);
 
+    ~TestContext() override;
+
     bool ready() const override;
+
+    /** The device that exists now (the last one made), or null. */
+    static TestContext* current;
 
     /** The creator the entry layer is given in the test build. */
     static gr::Context* create(int width, int height, gr::Context::OrientationType orientation);

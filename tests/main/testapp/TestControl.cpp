@@ -16,6 +16,7 @@ TestControl::ThrowKind TestControl::throwKind = TestControl::THROW_NONE;
 int TestControl::quitCode = -1;
 bool TestControl::quiet = false;
 unsigned TestControl::clearColour = 0xFF3366CCu;
+unsigned TestControl::fillColour = 0;
 std::uint64_t TestControl::clockMicros = 0;
 bool TestControl::testClock = false;
 
@@ -45,6 +46,7 @@ void TestControl::reset()
     quitCode = -1;
     quiet = false;
     clearColour = 0xFF3366CCu;
+    fillColour = 0;
     clockMicros = 0;
     testClock = false;
     entry::FrameClock::setSource(nullptr);

@@ -39,6 +39,8 @@ public:
     /** When set, the application does nothing at all (benchmark). */
     static bool quiet;
     static unsigned clearColour;
+    /** When not 0, each update also fills the top-left quarter in this colour through the 2D batcher. */
+    static unsigned fillColour;
     /** The frame clock in microseconds while testClock is set. */
     static std::uint64_t clockMicros;
     static bool testClock;

@@ -5,6 +5,14 @@
 
 #include "framework/App.h"
 #include "io/Jni.h"
+#include "gr/EGL_State.h"
+#include "gr/Image.h"
+#include "gr/Shader.h"
+#include "gr/Texture.h"
+#include "hgr/DefaultResourceManager.h"
+#include "support/DebugLines.h"
+#include "lang/Ptr.h"
+#include "testapp/TestContext.h"
 #include "framework/OSInterface.h"
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
@@ -150,6 +158,50 @@ JNIEXPORT void JNICALL Java_orbalune_testapp_TestHooks_setQuiet(JNIEnv*, jclass,
 JNIEXPORT void JNICALL Java_orbalune_testapp_TestHooks_setClearColour(JNIEnv*, jclass, jint argb)
 {
     TestControl::clearColour = static_cast<unsigned>(argb);
+}
+
+JNIEXPORT void JNICALL Java_orbalune_testapp_TestHooks_setFillColour(JNIEnv*, jclass, jint argb)
+{
+    TestControl::fillColour = static_cast<unsigned>(argb);
+}
+
+JNIEXPORT jstring JNICALL Java_orbalune_testapp_TestHooks_stateMirrorMismatches(JNIEnv* env, jclass)
+{
+    std::string text;
+    EGL_State& mirror = EGL_State::sm_current;
+    const struct
+    {
+        const char* name;
+        GLenum cap;
+    } capabilities[] = {
+        {"GL_DEPTH_TEST", GL_DEPTH_TEST}, {"GL_CULL_FACE", GL_CULL_FACE}, {"GL_BLEND", GL_BLEND},
+        {"GL_SCISSOR_TEST", GL_SCISSOR_TEST}, {"GL_ALPHA_TEST", GL_ALPHA_TEST}, {"GL_LIGHTING", GL_LIGHTING},
+        {"GL_FOG", GL_FOG},
+    };
+    for (const auto& c : capabilities)
+    {
+        const bool gl = glIsEnabled(c.cap) != GL_FALSE;
+        if (gl != mirror.isEnabled(c.cap))
+            text += std::string(c.name) + ": GL " + (gl ? "on" : "off") + "\n";
+    }
+    GLint value = 0;
+    glGetIntegerv(GL_FRONT_FACE, &value);
+    if (static_cast<unsigned>(value) != mirror.frontFace)
+        text += "GL_FRONT_FACE: GL " + std::to_string(value) + ", mirror " + std::to_string(mirror.frontFace) + "\n";
+    GLboolean mask = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+    if ((mask != GL_FALSE) != mirror.depthMask)
+        text += std::string("GL_DEPTH_WRITEMASK: GL ") + (mask != GL_FALSE ? "on" : "off") + "\n";
+    if (mirror.depthFunc != 0)
+    {
+        glGetIntegerv(GL_DEPTH_FUNC, &value);
+        if (static_cast<unsigned>(value) != mirror.depthFunc)
+            text += "GL_DEPTH_FUNC: GL " + std::to_string(value) + ", mirror " + std::to_string(mirror.depthFunc) + "\n";
+    }
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
+    if (static_cast<unsigned>(value) != mirror.activeTexture)
+        text += "GL_ACTIVE_TEXTURE: GL " + std::to_string(value) + "\n";
+    return io::Jni::newString(env, lang::String(text.c_str()));
 }
 
 JNIEXPORT jboolean JNICALL Java_orbalune_testapp_TestHooks_appExists(JNIEnv*, jclass)
@@ -411,6 +463,37 @@ JNIEXPORT void JNICALL Java_orbalune_testapp_TestHooks_paintTopLeft(JNIEnv*, jcl
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
     glFinish();
+}
+
+JNIEXPORT jstring JNICALL Java_orbalune_testapp_TestHooks_loadPicture(JNIEnv* env, jclass, jstring name,
+                                                                       jboolean asTexture)
+{
+    jstring result = nullptr;
+    guarded(env, [&]
+    {
+        if (testapp::TestContext::current == nullptr)
+            lang::throwError(lang::Exception(lang::Format("No device")));
+        gr::Context* device = testapp::TestContext::current;
+        const lang::String file = io::Jni::toString(env, name);
+        testsupport::DebugLines printed({"Loading "});
+        std::string text;
+        if (asTexture != JNI_FALSE)
+        {
+            gr::Texture* texture = hgr::DefaultResourceManager::get(device)->getTexture(file);
+            text = std::string(texture->format().toString()) + " " + std::to_string(texture->width()) + "x" +
+                   std::to_string(texture->height()) + "\n";
+        }
+        else
+        {
+            lang::Ptr<gr::Image> image = device->createImage(file);
+            text = std::string(image->format().toString()) + " " + std::to_string(image->width()) + "x" +
+                   std::to_string(image->height()) + " " + image->getShader()->name().c_str() + "\n";
+        }
+        for (const std::string& line : printed.lines())
+            text += line;
+        result = io::Jni::newString(env, lang::String(text.c_str()));
+    });
+    return result;
 }
 
 JNIEXPORT void JNICALL Java_orbalune_testapp_TestHooks_nothing(JNIEnv*, jclass)

@@ -46,6 +46,15 @@ public final class TestHooks {
 
     public static native void setClearColour(int argb);
 
+    /** Each update also fills the top-left quarter in the colour through the 2D batcher; 0: not. */
+    public static native void setFillColour(int argb);
+
+    /**
+     * The device's mirror of the GL state compared with what glGet reports
+     * on the current context: one line per difference, "" when they agree.
+     */
+    public static native String stateMirrorMismatches();
+
     public static native boolean appExists();
 
     public static native boolean isKeyDown(int key);
@@ -104,6 +113,14 @@ public final class TestHooks {
      * quadrant of a width x height surface in the colour, the rest black.
      */
     public static native void paintTopLeft(int width, int height, int argb);
+
+    /**
+     * Loads a shipped file (through the renderer's readFile) as the running
+     * device's image, or, with asTexture, as a texture through the default
+     * resource manager: its format, size and (an image's) shader, then every
+     * "Loading " line printed meanwhile, one a line.
+     */
+    public static native String loadPicture(String name, boolean asTexture);
 
     /** An empty native call. */
     public static native void nothing();

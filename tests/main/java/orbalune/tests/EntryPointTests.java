@@ -144,6 +144,10 @@ public class EntryPointTests extends NativeFixture {
             new TouchCase(2, 12, 13, 0, true, "touchMoved 0 12 13", "mouseMove 12 13"),
             new TouchCase(3, 14, 15, 0, true, "touchMoved 0 14 15", "mouseMove 14 15"),
             new TouchCase(4, 16, 17, 1, true, "touchMoved 1 16 17"),         // pointer 1: no mouse
+            // NaN and values beyond int: 0 and the ends of the range, the same on every machine
+            new TouchCase(2, Float.NaN, 3e9f, 1, true, "touchMoved 1 0 2147483647"),
+            new TouchCase(2, Float.NEGATIVE_INFINITY, -3e9f, 0, true,
+                          "touchMoved 0 -2147483648 -2147483648", "mouseMove -2147483648 -2147483648"),
             new TouchCase(5, 1, 1, 0, true),                                 // actions 5 and up: ignored
             new TouchCase(6, 1, 1, 0, true),
             new TouchCase(-1, 1, 1, 0, true),
@@ -207,6 +211,61 @@ public class EntryPointTests extends NativeFixture {
         TestHooks.setFactoryFails(false);
         Check.isTrue(start(), "second nativeInit");
         Check.lines(START_UP, TestHooks.takeEvents(), "events of the second start-up");
+    }
+
+    /**
+     * A start-up retried after a failed one releases the old device before
+     * making the new one, so the state mirror describes GL's real state and
+     * the 2D pass draws as it should.
+     */
+    @Test
+    public void startUpAfterAFailedOneKeepsTheStateMirrorTrue() {
+        TestHooks.setFactoryFails(true);
+        Check.isFalse(start(), "failing nativeInit");
+        TestHooks.setFactoryFails(false);
+        Check.isTrue(start(), "second nativeInit");
+        final int clear = 0xFF3366CC;
+        final int fill = 0xFF20E040;
+        TestHooks.setClearColour(clear);
+        TestHooks.setFillColour(fill);
+        Check.isTrue(renderer.nativeUpdate(), "update");
+        Check.equal("", TestHooks.stateMirrorMismatches(), "mirror against glGet");
+        int[] pixels = readPixels();
+        int[][] probes = {
+            // x, y, expected
+            {1, 1, fill}, {WIDTH / 2 - 1, HEIGHT / 2 - 1, fill},
+            {WIDTH / 2 + 1, 1, clear}, {1, HEIGHT / 2 + 1, clear}, {WIDTH - 1, HEIGHT - 1, clear},
+        };
+        for (int[] p : probes) {
+            Check.equal(String.format("%08x", p[2]), String.format("%08x", pixels[p[1] * WIDTH + p[0]]),
+                        "pixel (" + p[0] + ", " + p[1] + ")");
+        }
+    }
+
+    /** A failing activate still stops or starts the audio; a failing activateAudio still deactivates. */
+    @Test
+    public void pauseResumeAndShutdownGuardEachHandlerApart() {
+        Object[][] cases = {
+            // failing handler, entry point, events that still arrive
+            {"deactivate", (Call) MyRenderer::nativePause, List.of("activateAudio 0")},
+            {"activate", (Call) MyRenderer::nativeResume, List.of("activateAudio 1")},
+            {"deactivateAudio", (Call) MyRenderer::nativeDeinit, List.of("activate 0", "destroyed")},
+        };
+        for (Object[] c : cases) {
+            for (int kind : new int[] {TestHooks.THROW_LANG, TestHooks.THROW_OTHER}) {
+                TestHooks.reset();
+                startClean();
+                TestHooks.throwIn((String) c[0], kind);
+                TestHooks.beginCaptureStdout();
+                ((Call) c[1]).run(renderer);
+                TestHooks.endCaptureStdout();
+                TestHooks.throwIn("", TestHooks.THROW_NONE);
+                @SuppressWarnings("unchecked")
+                List<String> expected = (List<String>) c[2];
+                Check.lines(expected, TestHooks.takeEvents(), c[0] + " kind " + kind);
+                renderer.nativeDeinit();
+            }
+        }
     }
 
     @Test

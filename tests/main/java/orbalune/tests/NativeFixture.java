@@ -48,6 +48,11 @@ public abstract class NativeFixture implements Fixture {
         deleteTree(temp);
     }
 
+    /** The pixels of the GL surface, top row first, as ARGB. */
+    protected static int[] readPixels() {
+        return surface.readPixels();
+    }
+
     /** Start-up at WIDTH x HEIGHT over the data folder. */
     protected boolean start() {
         return renderer.nativeInit(WIDTH, HEIGHT, dataDir.toString());

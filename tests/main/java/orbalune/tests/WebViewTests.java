@@ -71,6 +71,18 @@ public class WebViewTests implements Fixture {
     }
 
     @Test
+    public void newConvertsOddNumbersToDefinedIntegers() {
+        run("w = WebView.new(0/0, 1e30, -1e30, 2^31)");
+        List<WebViewWrapper> live = WebViewWrapper.live();
+        WebViewWrapper view = live.get(live.size() - 1);
+        Check.equal(0, view.getX(), "NaN");
+        Check.equal(Integer.MAX_VALUE, view.getY(), "above the range");
+        Check.equal(Integer.MIN_VALUE, view.getWidth(), "below the range");
+        Check.equal(Integer.MAX_VALUE, view.getHeight(), "2^31, one past the end");
+        run("w:delete()");
+    }
+
+    @Test
     public void linkCallbackAnswersReachJava() {
         WebViewWrapper view = newView();
         Object[][] table = {

@@ -1,0 +1,243 @@
+#include "Packer.h"
+#include "Png.h"
+
+#include "io/AESUtil.h"
+#include "io/ByteArrayInputStream.h"
+#include "io/ZipEntryInputStream.h"
+#include "io/ZipFileInputStream.h"
+#include "lang/Array.h"
+#include "lang/Ptr.h"
+#include "lua/LuaState.h"
+#include "lua/LuaTable.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace
+{
+
+const std::string kContentKey = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+const std::string kSaveKey = "f0e1d2c3b4a5968778695a4b3c2d1e0ff0e1d2c3b4a5968778695a4b3c2d1e0f";
+
+lang::Array<unsigned char> keyBytes(const std::string& hex)
+{
+    lang::Array<unsigned char> key(32);
+    for (int i = 0; i < 32; ++i)
+        key[i] = static_cast<unsigned char>(std::stoi(hex.substr(static_cast<std::size_t>(i) * 2, 2), nullptr, 16));
+    return key;
+}
+
+/** A folder of inputs, the test's own keys in the environment, and the packer run in process. */
+class PackerTest :
+    public ::testing::Test
+{
+protected:
+    testsupport::TempDir dir;
+
+    PackerTest()
+    {
+        setenv("ORBALUNE_CONTENT_KEY", kContentKey.c_str(), 1);
+        setenv("ORBALUNE_SAVE_KEY", kSaveKey.c_str(), 1);
+        unsetenv("ORBALUNE_KEY_FILE");
+    }
+
+    ~PackerTest() override
+    {
+        unsetenv("ORBALUNE_CONTENT_KEY");
+        unsetenv("ORBALUNE_SAVE_KEY");
+    }
+
+    std::string path(const std::string& name) const
+    {
+        return dir.file(name);
+    }
+
+    void write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream out(path(name), std::ios::binary);
+        out << text;
+    }
+
+    void writePng(const std::string& name, int w, int h) const
+    {
+        const packer::Bytes png = packer::encodePng(packer::Picture(w, h));
+        std::ofstream out(path(name), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+
+    std::string read(const std::string& name) const
+    {
+        std::ifstream in(path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    bool exists(const std::string& name) const
+    {
+        struct stat info;
+        return ::stat(path(name).c_str(), &info) == 0;
+    }
+
+    int pack(const std::vector<std::string>& args, std::string* messages = nullptr)
+    {
+        std::ostringstream err;
+        const int status = packer::runPacker(args, err);
+        if (messages != nullptr)
+            *messages = err.str();
+        return status;
+    }
+
+    /** Decrypts under the key; false when the cipher refuses. */
+    static bool decrypt(const std::string& cipher, const std::string& key, lang::Array<unsigned char>* plain)
+    {
+        lang::Array<unsigned char> in(static_cast<int>(cipher.size()));
+        for (std::size_t i = 0; i < cipher.size(); ++i)
+            in[static_cast<int>(i)] = static_cast<unsigned char>(cipher[i]);
+        lang::AESUtil aes(lang::AESUtil::KEYLENGTH_256);
+        return aes.decrypt(keyBytes(key), in, *plain);
+    }
+};
+
+// Bad inputs: a message naming the file and line, exit status 1 (2 for a
+// malformed command line), and no output file left behind.
+TEST_F(PackerTest, BadInputs)
+{
+    writePng("pic.png", 16, 8);
+    write("notpng.png", "GIF89a not a png at all");
+    std::string longName(40000, 'n');
+    std::string header;
+    for (int i = 0; i < 256; ++i)
+        header += (i ? "\t" : "") + std::string("l") + std::to_string(i);
+    std::string row = "id";
+    for (int i = 0; i < 256; ++i)
+        row += "\tt";
+    ::mkdir(path("fake7z").c_str(), 0755);
+    write("fake7z/7zz", "#!/bin/sh\nexit 2\n");
+    ::chmod(path("fake7z/7zz").c_str(), 0755);
+    write("in.lua", "x = 1\n");
+
+    struct Case
+    {
+        const char* what;
+        std::string input;
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const std::string d = dir.path() + "/";
+    const Case cases[] = {
+        {"missing image", "image nothing.png\n", {"sheet", d + "in.desc", d + "out.spr"}, 1,
+         d + "in.desc:1: " + d + "nothing.png: cannot read the file"},
+        {"not a PNG", "image notpng.png\n", {"sheet", d + "in.desc", d + "out.spr"}, 1,
+         d + "in.desc:1: " + d + "notpng.png: not a PNG image"},
+        {"rectangle outside", "image pic.png\nsprite a 0 0 16 8 0 0\nsprite b 10 4 7 4 0 0\n",
+         {"sheet", d + "in.desc", d + "out.spr"}, 1, d + "in.desc:3: rectangle 10,4 7x4 outside the 16x8 image"},
+        {"number outside int16", "image pic.png\nsprite a 0 0 1 1 40000 0\n", {"sheet", d + "in.desc", d + "out.spr"}, 1,
+         d + "in.desc:2: number 40000 outside the 16-bit range -32768...32767"},
+        {"string over 32767 bytes", "image pic.png\nsprite " + longName + " 0 0 1 1 0 0\n",
+         {"sheet", d + "in.desc", d + "out.spr"}, 1, d + "in.desc:2: string of 40000 bytes, over 32767"},
+        {"unknown directive", "image pic.png\nsprit a 0 0 1 1 0 0\n", {"sheet", d + "in.desc", d + "out.spr"}, 1,
+         d + "in.desc:2: unknown directive \"sprit\""},
+        {"short text row", "en_EN\tde_DE\nhello\tHello\n", {"text", d + "in.desc", d + "out.loc"}, 1,
+         d + "in.desc:2: row of 1 texts, 2 locales"},
+        {"over 255 legacy locales", header + "\n" + row + "\n", {"text", "--legacy", d + "in.desc", d + "out.loc"}, 1,
+         d + "in.desc: 256 locales, the legacy text file holds 255"},
+        {"a code above U+FFFF", "face /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\nsize 12\nchars 0x1F600\n",
+         {"font", d + "in.desc", d + "out.fnt"}, 1, d + "in.desc:3: code U+1F600 above U+FFFF"},
+        {"composite part in no sheet", "composite c\npart nothing 0 0\n", {"compo", d + "in.desc", d + "out.cmp"}, 1,
+         d + "in.desc:2: sprite \"nothing\" is in none of the sheets"},
+        {"7z failing", "", {"seal", "--content", d + "in.lua", d + "out.lua"}, 1,
+         d + "in.lua: 7z failed with exit status 2"},
+        {"unknown command", "", {"squash", d + "in.desc", d + "out.spr"}, 2, "orbalune-packer: unknown command squash"},
+        {"missing output", "image pic.png\n", {"sheet", d + "in.desc"}, 2, "orbalune-packer: sheet takes an input and an output"},
+    };
+    const char* savedPath = std::getenv("PATH");
+    const std::string oldPath = savedPath != nullptr ? savedPath : "";
+    for (const Case& c : cases)
+    {
+        if (!c.input.empty())
+            write("in.desc", c.input);
+        if (std::string(c.what) == "7z failing")
+            setenv("PATH", path("fake7z").c_str(), 1);
+        std::string messages;
+        const int status = pack(c.args, &messages);
+        setenv("PATH", oldPath.c_str(), 1);
+        EXPECT_EQ(status, c.status) << c.what;
+        const std::string firstLine = messages.substr(0, messages.find('\n'));
+        EXPECT_EQ(firstLine, c.status == 1 ? "orbalune-packer: " + c.message : c.message) << c.what;
+        for (const char* out : {"out.spr", "out.loc", "out.fnt", "out.cmp", "out.lua", "pic.png.packer-tmp"})
+            EXPECT_FALSE(exists(out)) << c.what << " left " << out;
+    }
+}
+
+// Sealed content opens with the cipher and the archive reader, entry 0
+// byte for byte; the entry's name may look like a switch or a list file.
+TEST_F(PackerTest, SealedContentOpens)
+{
+    const std::string script = "-- game logic\nfunction updateValues() speed = 3 end\n" + std::string(5000, 'x') + "\n";
+    for (const char* name : {"gamelogic.lua", "-sfx.lua", "@list.lua", "*.lua"})
+    {
+        write(name, script);
+        std::string messages;
+        ASSERT_EQ(pack({"seal", "--content", path(name), path("sealed.bin")}, &messages), 0) << messages;
+        const std::string sealed = read("sealed.bin");
+        EXPECT_EQ(sealed.size() % 16, 0u);
+        lang::Array<unsigned char> plain;
+        ASSERT_TRUE(decrypt(sealed, kContentKey, &plain)) << name;
+        io::ByteArrayInputStream archive(plain.data(), plain.size());
+        io::ZipFileInputStream zip(archive, io::ZipFileInputStream::FileFormat(0));
+        lang::Ptr<io::ZipEntryInputStream> entry = zip.getEntryStream(0);
+        ASSERT_EQ(entry->available(), static_cast<int>(script.size())) << name;
+        EXPECT_EQ(std::string(entry->data(), entry->data() + entry->available()), script) << name;
+        EXPECT_EQ(messages, "");
+        EXPECT_EQ(sealed.find(kContentKey), std::string::npos);
+    }
+}
+
+// A saved table is its text under the save key and reads back as a table.
+TEST_F(PackerTest, SavedTableReadsBack)
+{
+    const std::string text = "volume = 0.5\nname = \"player\"\nstars = {3, 2, 1}\n";
+    write("settings.txt", text);
+    std::string messages;
+    ASSERT_EQ(pack({"seal", "--save", path("settings.txt"), path("settings.lua")}, &messages), 0) << messages;
+    EXPECT_EQ(messages, "");
+    lang::Array<unsigned char> plain;
+    ASSERT_TRUE(decrypt(read("settings.lua"), kSaveKey, &plain));
+    EXPECT_EQ(std::string(plain.data(), plain.data() + plain.size()), text);
+    lang::Ptr<lua::LuaState> lua = new lua::LuaState;
+    lua::LuaTable table(lua);
+    io::ByteArrayInputStream in(plain.data(), plain.size());
+    table.read(&in);
+    EXPECT_FLOAT_EQ(table.getNumber("volume"), 0.5f);
+    EXPECT_EQ(std::string(table.getString("name").c_str()), "player");
+    EXPECT_EQ(table.getTable("stars").size(), 3);
+    // the content key does not open it
+    lang::Array<unsigned char> wrong;
+    decrypt(read("settings.lua"), kContentKey, &wrong);
+    EXPECT_NE(std::string(wrong.data(), wrong.data() + wrong.size()), text);
+}
+
+// A malformed key names its setting, never a value, and writes nothing.
+TEST_F(PackerTest, MalformedKeyIsNamedNotShown)
+{
+    const std::string badKey = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdeX";
+    setenv("ORBALUNE_CONTENT_KEY", badKey.c_str(), 1);
+    write("in.lua", "x = 1\n");
+    std::string messages;
+    EXPECT_EQ(pack({"seal", "--content", path("in.lua"), path("out.lua")}, &messages), 1);
+    EXPECT_NE(messages.find("ORBALUNE_CONTENT_KEY"), std::string::npos) << messages;
+    EXPECT_EQ(messages.find(badKey), std::string::npos);
+    EXPECT_EQ(messages.find("0123456789abcdef"), std::string::npos);
+    EXPECT_FALSE(exists("out.lua"));
+    EXPECT_EQ(pack({"help"}, &messages), 0);
+    EXPECT_EQ(messages.find(kContentKey), std::string::npos);
+    EXPECT_NE(messages.find("seal --content IN OUT"), std::string::npos);
+}
+
+} // namespace
