@@ -29,6 +29,7 @@
 #include "io/OutputStream.h"
 #include "lang/Debug.h"
 #include "lua/LuaStackRestore.h"
+#include "lua/LuaTableReader.h"
 #include "lua/LuaState.h"
 
 namespace lua
@@ -47,7 +48,7 @@ namespace
 // value beyond its share of them is written with its index instead (which
 // holds no register), and a table that would exceed them, or the nesting
 // limit, is written as nil, so that the text always compiles.
-const int MAX_NESTING = 150;
+const int MAX_NESTING = TABLE_TEXT_MAX_NESTING;
 const int REGISTER_BUDGET = 240;
 // Bare list values may use only half of it, so that the tables nested
 // further in still fit (with their list values written with their indices).

@@ -17,6 +17,7 @@
 #include "lua/LuaTable.h"
 #include "math/float2.h"
 #include "math/float3.h"
+#include "orbalune/LevelLoadData.h"
 #include "pf/Commerce.h"
 #include "pf/CommerceListener.h"
 #include "pf/LocalNotifications.h"
@@ -85,19 +86,8 @@ class GameLua :
     public pf::LocalNotificationsListener
 {
 public:
-    /** The level waiting to be built, shared with the download worker (guarded by levelMutex). */
-    struct LevelLoadData
-    {
-        int status = 0;
-        lang::String url;
-        lang::String date;
-        lang::String today;
-        float timeToNext = 0.0f;
-        int error = 0;
-        lang::String errorMsg;
-        lang::String uid;
-        lang::String levelText;
-    };
+    /** The level waiting to be built, shared with the download workers (LevelLoadData.h). */
+    typedef orbalune::LevelLoadData LevelLoadData;
 
     /** A body's pose after one recorded physics step (physics units, radians). */
     struct PoseSnapshot
@@ -298,12 +288,13 @@ public:
     bool checkDirectory(const lang::String&);
     bool checkForLuaFile(const lang::String&);
 
-    // Level loading (placeholders until the level loading lands)
-    void loadLevel(const lang::String&);
+    // Level loading (GameLuaLevels.cpp)
+    /** Clears the world and publishes the pending level as "loadedObjects"; false (and an empty table) when refused. */
+    bool loadLevel(const lang::String&);
     void loadLevelFile(const lang::String&, const lang::String&);
     int getLoadStatus(lua::LuaState* state);
 
-    // Level text and editor files (placeholders)
+    // Level text and editor files (GameLuaLevels.cpp)
     void loadLevelEditor(const lang::String&);
     void saveLevel(const lang::String&);
 
@@ -456,11 +447,11 @@ private:
     void playRollingSounds(const float volumes[4]);
 
 public:
-    /** Guards the pending level (the download worker takes it for the record only). */
-    lang::Mutex levelMutex;
+    /** The pending level, shared with the download workers. */
+    const std::shared_ptr<LevelLoadState>& levelState() const {return m_level.shared();}
 
 private:
-    LevelLoadData m_levelLoadData;
+    LevelLoadHolder m_level;
     bool m_checkUpdate;
     bool m_updateAvailable;
     bool m_updateAvailableValue;

@@ -18,22 +18,8 @@ int GameLua::loadLuaFileToObject(lua::LuaState* state)
     return 0;
 }
 
-// Placeholders until the levels and drawing land: the arguments are
-// checked as they will be; the results are zeros.
-
-int GameLua::getLoadStatus(lua::LuaState* state)
-{
-    lua::LuaTable status(state);
-    status.setNumber("status", 0.0f);
-    status.setString("url", "");
-    status.setString("today", "");
-    status.setNumber("timeToNext", 0.0f);
-    status.setNumber("error", 0.0f);
-    status.setString("errorMsg", "");
-    status.setString("uid", "");
-    lua::LuaState::pushTable(state->getState(), &status);
-    return 1;
-}
+// Placeholders until the drawing lands: the arguments are checked as
+// they will be; the results are zeros.
 
 int GameLua::setRenderState(lua::LuaState* state)
 {

@@ -188,7 +188,7 @@ namespace
     {"createDirectory", TYPED, "string", "none"},
     {"checkDirectory", TYPED, "string", "boolean"},
     {"checkForLuaFile", TYPED, "string", "boolean"},
-    {"loadLevel", TYPED, "string", "none"},
+    {"loadLevel", TYPED, "string", "boolean"},
     {"loadLevelFile", TYPED, "string, string", "none"},
     {"loadLevelEditor", TYPED, "string", "none"},
     {"getLoadStatus", RAW, "none", "table"},

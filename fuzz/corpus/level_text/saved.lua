@@ -1,0 +1,3 @@
+volume = 0.5
+name = "player \"one\"\n"
+flag = true

@@ -1,0 +1,354 @@
+// The level download worker: the service's reply, the level file, its
+// check as level text and the download cache. It shares only the pending
+// level's state with the host (see LevelLoadData.h).
+#include "orbalune/LevelDownload.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "io/AESUtil.h"
+#include "io/ByteArrayInputStream.h"
+#include "io/IOException.h"
+#include "io/InputStream.h"
+#include "io/PathName.h"
+#include "io/ZipEntryInputStream.h"
+#include "io/ZipFileInputStream.h"
+#include "lang/Debug.h"
+#include "lang/Exception.h"
+#include "lang/Format.h"
+#include "lang/FuncBase.h"
+#include "lang/Functor.h"
+#include "lang/Ptr.h"
+#include "lang/Thread.h"
+#include "lang/throwError.h"
+#include "lua/LuaTableReader.h"
+#include "net/HttpFileInputStream.h"
+
+namespace orbalune
+{
+
+namespace
+{
+
+/** The thread's callable: holds its own copy of the job. */
+class DownloadCall :
+    public lang::FuncBase
+{
+public:
+    explicit DownloadCall(const LevelDownload::Job& job) :
+        m_job(job)
+    {
+    }
+
+    void operator()() override
+    {
+        LevelDownload::loadLevelFileOnline(m_job);
+    }
+
+    lang::FuncBase* clone() const override
+    {
+        return new DownloadCall(m_job);
+    }
+
+private:
+    LevelDownload::Job m_job;
+};
+
+typedef std::vector<std::pair<std::string, std::string> > ReplyItems;
+
+/**
+ * The reply's key and value pairs: the text up to its first zero byte,
+ * without one trailing line end, split at every ",". An odd number of
+ * items is malformed.
+ */
+ReplyItems replyItems(const lang::Array<unsigned char>& body)
+{
+    std::string text;
+    for (int i = 0; i < body.size() && body[i] != 0; ++i)
+        text += static_cast<char>(body[i]);
+    if (!text.empty() && text.back() == '\n')
+    {
+        text.pop_back();
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back();
+    }
+    std::vector<std::string> items;
+    size_t from = 0;
+    while (true)
+    {
+        size_t comma = text.find(',', from);
+        items.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos)
+            break;
+        from = comma + 1;
+    }
+    if (items.size() % 2 != 0)
+        lang::throwError(lang::Exception(lang::Format("Malformed response")));
+    ReplyItems pairs;
+    for (size_t i = 0; i < items.size(); i += 2)
+        pairs.emplace_back(items[i], items[i + 1]);
+    return pairs;
+}
+
+/** A decimal number truncated to an integer (0 when there is none; clamped to the int range). */
+int truncated(const std::string& value)
+{
+    double number = std::strtod(value.c_str(), nullptr);
+    if (std::isnan(number))
+        return 0;
+    if (number >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (number <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(number);
+}
+
+/** The reply's values stored into the record (mutex held). */
+void storeReply(const ReplyItems& items, LevelLoadData& record)
+{
+    record.levelText.clear();
+    record.timeToNext = -1;
+    record.status = LEVEL_LOADING;
+    record.error = 0;
+    for (const auto& item : items)
+    {
+        const std::string& key = item.first;
+        const lang::String value(item.second.c_str());
+        if (key == "url")
+            record.url = value;
+        else if (key == "today")
+            record.today = value;
+        else if (key == "seconds-to-next")
+            record.timeToNext = truncated(item.second);
+        else if (key == "error")
+            record.error = truncated(item.second);
+        else if (key == "error-message")
+            record.errorMsg = value;
+        else if (key == "uid")
+            record.uid = value;
+    }
+}
+
+/** The body of a GET: exactly the announced length; none announced is an empty body. */
+lang::Array<unsigned char> get(const lang::String& address, int limit, int timeoutMilliseconds)
+{
+    net::HttpFileInputStream in(address, "", limit, timeoutMilliseconds);
+    int announced = in.available();
+    if (announced <= 0)
+        return lang::Array<unsigned char>();
+    return LevelDownload::readAll(in, announced, limit);
+}
+
+/**
+ * Writes the bytes to path + ".tmp", forced to storage, then renames it
+ * over path only while the job may still write; otherwise the temporary
+ * file goes again. Throws io::IOException when the file cannot be written.
+ */
+void saveToCache(const LevelDownload::Job& job, const lang::String& path, const lang::Array<unsigned char>& bytes)
+{
+    const lang::String temporary = path + ".tmp";
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        lang::throwError(io::IOException(lang::Format("Failed to open {0} for writing", path)));
+    bool ok = true;
+    int done = 0;
+    while (ok && done < bytes.size())
+    {
+        ssize_t n = ::write(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
+        if (n > 0)
+            done += static_cast<int>(n);
+        else if (!(n < 0 && errno == EINTR))
+            ok = false;
+    }
+    if (ok)
+        ok = ::fsync(fd) == 0;
+    if (::close(fd) != 0)
+        ok = false;
+    bool renamed = false;
+    if (ok)
+    {
+        std::lock_guard<std::mutex> lock(job.state->mutex);
+        if (job.state->current(job.generation))
+        {
+            ok = std::rename(temporary.c_str(), path.c_str()) == 0;
+            renamed = ok;
+        }
+    }
+    if (!renamed)
+        std::remove(temporary.c_str());
+    if (!ok)
+        lang::throwError(io::IOException(lang::Format("Failed to write {1} bytes to {0}", path, bytes.size())));
+}
+
+} // namespace
+
+void LevelDownload::start(const Job& job)
+{
+    {
+        std::lock_guard<std::mutex> lock(job.state->mutex);
+        ++job.state->workers;
+    }
+    try
+    {
+        lang::Functor body(new DownloadCall(job));
+        lang::Ptr<lang::Thread> thread(new lang::Thread(body, false));
+    }
+    catch (...)
+    {
+        std::lock_guard<std::mutex> lock(job.state->mutex);
+        --job.state->workers;
+        throw;
+    }
+}
+
+lang::Array<unsigned char> LevelDownload::readAll(io::InputStream& in, int expected, int limit)
+{
+    if (expected > limit)
+        lang::throwError(lang::Exception(lang::Format("Level download longer than {0} bytes", limit)));
+    lang::Array<unsigned char> bytes;
+    if (expected >= 0)
+    {
+        bytes.resize(expected);
+        int got = 0;
+        while (got < expected)
+        {
+            int n = in.read(bytes.data() + got, expected - got);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        if (got < expected)
+            lang::throwError(lang::Exception(lang::Format("Level download cut short")));
+        return bytes;
+    }
+    unsigned char chunk[4096];
+    while (true)
+    {
+        int n = in.read(chunk, static_cast<int>(sizeof(chunk)));
+        if (n <= 0)
+            break;
+        if (bytes.size() + n > limit)
+            lang::throwError(lang::Exception(lang::Format("Level download longer than {0} bytes", limit)));
+        int at = bytes.size();
+        bytes.resize(at + n);
+        for (int i = 0; i < n; ++i)
+            bytes[at + i] = chunk[i];
+    }
+    return bytes;
+}
+
+lang::Array<unsigned char> LevelDownload::levelTextOf(const lang::Array<unsigned char>& file,
+                                                      const lang::Array<unsigned char>& key, const lang::String& name)
+{
+    // A failed decryption leaves no plaintext, which the archive reader refuses.
+    lang::Array<unsigned char> plain;
+    lang::AESUtil(lang::AESUtil::KEYLENGTH_256).decrypt(key, file, plain);
+    io::ByteArrayInputStream archiveBytes(plain.data(), plain.size());
+    io::ZipFileInputStream archive(archiveBytes, io::ZipFileInputStream::FILEFORMAT_7ZIP);
+    lang::Ptr<io::ZipEntryInputStream> entry(archive.getEntryStream(0));
+    // One byte more than the reader takes, so that longer text is refused by it.
+    lang::Array<unsigned char> text = readAll(*entry, -1, lua::TABLE_TEXT_MAX_BYTES + 1);
+    lua::LuaTableReader::check(text.data(), text.size(), name);
+    return text;
+}
+
+namespace
+{
+
+/** Everything of a download but the end of the worker; throws for every failure. */
+void download(const LevelDownload::Job& job)
+{
+    LevelLoadState& state = *job.state;
+    {
+        lang::Debug::printf("Trying to load level: %s\n", job.address.c_str());
+        lang::Array<unsigned char> reply = get(job.address, LEVEL_REPLY_MAX_BYTES, job.timeoutMilliseconds);
+        {
+            lang::Array<unsigned char> shown(reply);
+            shown.add(0);
+            lang::Debug::printf("Got response: %s\n", reinterpret_cast<const char*>(shown.data()));
+        }
+        const ReplyItems items = replyItems(reply);
+
+        lang::String url;
+        bool namesUrl = false;
+        int error = 0;
+        {
+            std::lock_guard<std::mutex> lock(state.mutex);
+            if (!state.current(job.generation))
+                return;
+            storeReply(items, state.record);
+            error = state.record.error;
+            for (const auto& item : items)
+            {
+                if (item.first == "url")
+                {
+                    namesUrl = true;
+                    url = item.second.c_str();
+                }
+            }
+        }
+        if (error != 0)
+            lang::throwError(lang::Exception(lang::Format("Loading level failed")));
+        if (!namesUrl)
+            lang::throwError(lang::Exception(lang::Format("Level service named no level file")));
+
+        lang::Array<unsigned char> file = get(url, LEVEL_FILE_MAX_BYTES, job.timeoutMilliseconds);
+        lang::Array<unsigned char> text = LevelDownload::levelTextOf(file, job.contentKey, job.cacheName);
+        {
+            std::lock_guard<std::mutex> lock(state.mutex);
+            if (!state.current(job.generation))
+                return;
+            state.record.levelText = text;
+        }
+
+        try
+        {
+            if (!io::PathName::staysInside(job.cacheName))
+                lang::throwError(io::IOException(lang::Format("Failed to open {0} for writing", job.cacheName)));
+            saveToCache(job, io::PathName(job.dataRoot, job.cacheName).toString(), file);
+        }
+        catch (const io::IOException&)
+        {
+            lang::Debug::printf("Saving level locally failed\n");
+        }
+
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (state.current(job.generation))
+            state.record.status = LEVEL_DOWNLOADED;
+    }
+}
+
+} // namespace
+
+void LevelDownload::loadLevelFileOnline(const Job& job)
+{
+    LevelLoadState& state = *job.state;
+    try
+    {
+        download(job);
+    }
+    catch (abi::__forced_unwind&)
+    {
+        // A cancelled thread unwinds on; nothing here cancels one.
+        throw;
+    }
+    catch (...)
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (state.current(job.generation))
+            state.record.status = LEVEL_NOT_LOADED;
+    }
+    std::lock_guard<std::mutex> lock(state.mutex);
+    --state.workers;
+}
+
+} // orbalune
