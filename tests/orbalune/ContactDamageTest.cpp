@@ -162,13 +162,19 @@ TEST(ContactDamage, TwoBlocksShareTheImpactAndScorePoints)
         EXPECT_NEAR(out.impact, c.impact, 1e-5f);
         EXPECT_EQ(out.storeA, c.storeA);
         if (c.storeA)
+        {
             EXPECT_NEAR(out.strengthA, c.strengthA, 1e-5f);
+        }
         EXPECT_EQ(out.storeB, c.storeB);
         if (c.storeB)
+        {
             EXPECT_NEAR(out.strengthB, c.strengthB, 1e-5f);
+        }
         EXPECT_EQ(out.hit, c.hit);
         EXPECT_EQ(out.storeScore, c.scored);
         if (c.scored)
+        {
             EXPECT_EQ(out.score, c.score);
+        }
     }
 }
