@@ -92,7 +92,9 @@ TEST(ContactDamage, AProjectileDamagesOrBreaksThroughWhatItHits)
         EXPECT_NEAR(out.impact, c.impact, 1e-5f);
         EXPECT_EQ(out.storeStrength, c.store);
         if (c.store)
+        {
             EXPECT_NEAR(out.newStrength, c.newStrength, 1e-5f);
+        }
         EXPECT_EQ(out.brokenThrough, c.broken);
         EXPECT_EQ(out.setVelocityNow, c.now);
         EXPECT_EQ(out.setPendingVelocity, c.pending);
