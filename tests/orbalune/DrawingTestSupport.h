@@ -178,7 +178,7 @@ namespace drawingtest
         void useMonoFont()
         {
             writeFile("font.desc", "face /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf\nsize 14\n"
-                                   "chars 32-126 0x200B\ntracking 0\n");
+                                   "chars 32-126\ntracking 0\n");
             pack({"font", dir.file("res/font.desc"), dir.file("res/font.fnt")});
             resources->registry->createBitmapFont("font.fnt", false);
             resources->registry->useFont("font");
