@@ -102,6 +102,8 @@ namespace drawingtest
         int pivotX;
         int pivotY;
         unsigned colour;                    // 0xAARRGGBB
+        int markX = -1;                     // a column of another colour, or none
+        unsigned mark = 0;
     };
 
     class DrawingHost :
@@ -157,10 +159,11 @@ namespace drawingtest
                     for (int x = 0; x < s.width; ++x)
                     {
                         std::uint8_t* px = picture.at(x0 + x, y);
-                        px[0] = static_cast<std::uint8_t>(s.colour >> 16);
-                        px[1] = static_cast<std::uint8_t>(s.colour >> 8);
-                        px[2] = static_cast<std::uint8_t>(s.colour);
-                        px[3] = static_cast<std::uint8_t>(s.colour >> 24);
+                        const unsigned c = x == s.markX ? s.mark : s.colour;
+                        px[0] = static_cast<std::uint8_t>(c >> 16);
+                        px[1] = static_cast<std::uint8_t>(c >> 8);
+                        px[2] = static_cast<std::uint8_t>(c);
+                        px[3] = static_cast<std::uint8_t>(c >> 24);
                     }
                 }
                 desc << "sprite " << s.name << " " << x0 << " 0 " << s.width << " " << s.height << " " << s.pivotX
