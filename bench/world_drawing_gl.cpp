@@ -29,6 +29,7 @@
 
 #include "Packer.h"
 #include "Png.h"
+#include "support/FolderResourceSource.h"
 #include "support/GlFixture.h"
 
 #include <benchmark/benchmark.h>
@@ -49,37 +50,6 @@ namespace
 const int W = 480;
 const int H = 320;
 const char* const SPRITES[4] = {"A", "B", "C", "D"};
-
-class FolderSource :
-    public game::ResourceSource
-{
-public:
-    FolderSource(const std::string& folder, gr::Context* device) : m_folder(folder), m_device(device) {}
-
-    void readFile(const lang::String& path, io::ByteArrayInputStream& data) override
-    {
-        std::string& bytes = m_files[path.c_str()];
-        std::ifstream in(m_folder + "/" + path.c_str(), std::ios::binary);
-        if (!in)
-            lang::throwError(io::IOException(lang::Format("Failed to open {0}", path)));
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        data.reset(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-    }
-
-    lang::Ptr<gr::Image> loadImage(const lang::String& path) override
-    {
-        std::ifstream in(m_folder + "/" + path.c_str(), std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        io::ByteArrayInputStream stream(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                        static_cast<int>(bytes.size()));
-        return gr::EGL_loadImage(static_cast<gr::EGL_Context*>(m_device), &stream, io::FILEFORMAT_PNG, path);
-    }
-
-private:
-    std::string m_folder;
-    gr::Context* m_device;
-    std::map<std::string, std::string> m_files;
-};
 
 class BenchApp :
     public framework::App
@@ -147,7 +117,7 @@ struct Level
     BenchApp app;
     lang::Ptr<lua::LuaState> lua;
     lang::Ptr<orbalune::ResourcePort> resources;
-    std::unique_ptr<FolderSource> source;
+    std::unique_ptr<testsupport::FolderResourceSource> source;
     lang::Ptr<orbalune::GameLua> host;
     std::vector<Placement> placements;
 
@@ -161,7 +131,7 @@ struct Level
         device = gr::EGL_createContext(W, H, gr::Context::ORIENTATION_0);
         lua = new lua::LuaState();
         resources = orbalune::ResourcePort::create(lua, device);
-        source.reset(new FolderSource(folder, device));
+        source.reset(new testsupport::FolderResourceSource(folder, device));
         game::Resources* registry = resources->getResources();
         if (registry == nullptr || !packSheet(folder, "objects", false) || !packSheet(folder, "base1", true) ||
             !packSheet(folder, "base2", true))

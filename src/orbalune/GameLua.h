@@ -331,6 +331,8 @@ public:
     void addPuffToTrajectory(float, float, float);
     void drawParticles();
     void clearParticles();
+    /** "MAC_BTN_RESIZER" at the screen's bottom-right corner while the window is not full screen. */
+    void drawWindowResizer();
     /** The first count of (tx, ty, sx, sy, angle, px, py) into the 2D render state (pairs only). */
     void setRenderState2D(int count, const float* values);
     /** Empties all twelve trail lists (the group base stays). */

@@ -30,46 +30,10 @@
 #include "lang/Format.h"
 #include "lang/throwError.h"
 #include "orbalune/PhysicsTestSupport.h"
+#include "support/FolderResourceSource.h"
 
 namespace drawingtest
 {
-    // Files from a folder on disk, pictures through the device.
-    class FolderSource :
-        public game::ResourceSource
-    {
-    public:
-        FolderSource(const std::string& folder, gr::Context* device) :
-            m_folder(folder),
-            m_device(device)
-        {
-        }
-
-        void readFile(const lang::String& path, io::ByteArrayInputStream& data) override
-        {
-            std::string& bytes = m_files[path.c_str()];
-            std::ifstream in(m_folder + "/" + path.c_str(), std::ios::binary);
-            if (!in)
-                lang::throwError(io::IOException(lang::Format("Failed to open {0}", path)));
-            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            data.reset(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-        }
-
-        lang::Ptr<gr::Image> loadImage(const lang::String& path) override
-        {
-            std::ifstream in(m_folder + "/" + path.c_str(), std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            io::ByteArrayInputStream stream(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                            static_cast<int>(bytes.size()));
-            return gr::EGL_loadImage(static_cast<gr::EGL_Context*>(m_device), &stream, io::FILEFORMAT_PNG,
-                                     path);
-        }
-
-    private:
-        std::string m_folder;
-        gr::Context* m_device;
-        std::map<std::string, std::string> m_files;
-    };
-
     // The recording port with a real registry behind it.
     class RegistryResources :
         public physicstest::SoundResources
@@ -89,7 +53,7 @@ namespace drawingtest
 
         game::Resources* getResources() override    {return registry;}
 
-        FolderSource source;
+        testsupport::FolderResourceSource source;
         lang::Ptr<game::Resources> registry;
     };
 
