@@ -91,7 +91,6 @@ TEST_F(Themes, ReadsLayersWithTheirDefaults)
 // the tiled flag.
 TEST_F(Themes, TilingAndParallax)
 {
-    run("setTheme('plain')");
     struct Case
     {
         int layer;
@@ -107,7 +106,6 @@ TEST_F(Themes, TilingAndParallax)
             if (k != c.layer)
                 const_cast<orbalune::GameLua::ThemeLayerData&>(host->backgroundLayers()[k]).scale = 0.0f;
         const std::string draw = c.wholeLayer ? "drawLayer(" + std::to_string(c.layer) + ")" : "drawBackgroundNative()";
-        int previous = -1000;
         for (float left : {0.0f, 100.0f, 160.0f, 1000.0f})
         {
             const int n = quads("setTopLeft(" + std::to_string(left) + ", -200) " + draw);
@@ -123,9 +121,7 @@ TEST_F(Themes, TilingAndParallax)
             EXPECT_EQ(m[0], expected) << "layer " << c.layer << " at " << left;
             for (size_t k = 1; k < m.size(); ++k)
                 EXPECT_EQ(m[k] - m[k - 1], 300);
-            previous = m[0];
         }
-        (void)previous;
     }
     EXPECT_EQ(host->getBGColor(), 0x002040C0u);
 
