@@ -19,6 +19,7 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgles1
   7zip zip unzip openssl sox lame imagemagick
   libfreetype-dev fonts-dejavu-core
+  g++-arm-linux-gnueabi qemu-user file
 )
 
 missing=()
@@ -32,6 +33,21 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+# The machine's package sources as entries of one type (deb or deb-src) in a
+# private apt folder: the system's apt configuration is read, never changed.
+private_apt_sources() { # folder, type
+  local dir=$1 type=$2 f
+  : > "$dir/sources.list"
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    sed -n -E "s/^[[:space:]]*deb([[:space:]])/$type\1/p" "$f" >> "$dir/sources.list"
+  done
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    sed -E "s/^Types:.*\$/Types: $type/" "$f" > "$dir/sources.list.d/$(basename "$f")"
+  done
+}
 
 # The dependency sources: package name, version prefix we build against.
 sources=(
@@ -53,18 +69,7 @@ if [ "$need_fetch" -eq 1 ]; then
   apt_dir="$deps/apt"
   rm -rf "$apt_dir"
   mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-  : > "$apt_dir/sources.list"
-  if [ -f /etc/apt/sources.list ]; then
-    sed -n -E 's/^[[:space:]]*deb([[:space:]])/deb-src\1/p' /etc/apt/sources.list >> "$apt_dir/sources.list"
-  fi
-  for f in /etc/apt/sources.list.d/*.list; do
-    [ -f "$f" ] || continue
-    sed -n -E 's/^[[:space:]]*deb([[:space:]])/deb-src\1/p' "$f" >> "$apt_dir/sources.list"
-  done
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    sed -E 's/^Types:.*$/Types: deb-src/' "$f" > "$apt_dir/sources.list.d/$(basename "$f")"
-  done
+  private_apt_sources "$apt_dir" deb-src
   apt_opts=(
     -o "APT::Sandbox::User=$(id -un)"
     -o "Dir::Etc::SourceList=$apt_dir/sources.list"
@@ -95,6 +100,62 @@ if [ "$need_fetch" -eq 1 ]; then
     dpkg-source --no-check -x "$dsc" "$deps/src/$name" >/dev/null
     echo "$version" > "$deps/src/$name/.unpacked"
   done
+fi
+
+# The armel sysroot: the link libraries and headers the armel build needs
+# (tools/run-armel.sh, cmake/toolchain-armel.cmake), as Debian's armel
+# packages of the same release unpacked into .deps/armel. The C library and
+# libstdc++ come with the cross compiler. No multiarch installation: apt
+# reads armel lists of its own, with an empty package status, and the
+# machine's dpkg never learns of armel.
+armel_packages=(
+  zlib1g zlib1g-dev libpng16-16 libpng-dev
+  libmpg123-0 libout123-0 libsyn123-0 libmpg123-dev libminizip1 libminizip-dev
+  libglvnd0 libegl1 libegl-dev libgles1 libgles2 libgles-dev libgl-dev libx11-dev x11proto-dev
+  libfreetype6 libfreetype-dev libbrotli1 libbrotli-dev
+  libgtest-dev libgmock-dev libbenchmark1debian libbenchmark-dev
+  openjdk-17-jre-headless openjdk-17-jre
+)
+armel_root="$deps/armel"
+armel_stamp="${armel_packages[*]} gconv"
+if [ "$(cat "$armel_root/.unpacked" 2>/dev/null)" != "$armel_stamp" ]; then
+  apt_dir="$deps/apt-armel"
+  rm -rf "$apt_dir"
+  mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/debs"
+  : > "$apt_dir/status"
+  private_apt_sources "$apt_dir" deb
+  armel_opts=(
+    -o "APT::Sandbox::User=$(id -un)"
+    -o "APT::Architecture=armel" -o "APT::Architectures=armel"
+    -o "Dir::State::status=$apt_dir/status"
+    -o "Dir::Etc::SourceList=$apt_dir/sources.list"
+    -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+    -o "Dir::State::Lists=$apt_dir/lists"
+    -o "Dir::Cache=$apt_dir/cache"
+    -o "Debug::NoLocking=1"
+  )
+  echo "setup: reading the armel package lists"
+  apt-get "${armel_opts[@]}" update -q >/dev/null || echo "setup: some armel lists could not be read; going on"
+  echo "setup: fetching the armel libraries"
+  (cd "$apt_dir/debs" && apt-get "${armel_opts[@]}" download -q "${armel_packages[@]/%/:armel}" >/dev/null)
+  (cd "$apt_dir" && apt-get "${armel_opts[@]}" download -q libc6:armel >/dev/null)
+  rm -rf "$armel_root"
+  mkdir -p "$armel_root"
+  for f in "$apt_dir"/debs/*.deb; do
+    dpkg-deb -x "$f" "$armel_root"
+  done
+  # Of the armel C library only its iconv modules (UTF-16, UTF-32, ...),
+  # which the cross compiler's C library lacks: the emulated tests find them
+  # through GCONV_PATH.
+  dpkg-deb -x "$apt_dir"/libc6_*.deb "$apt_dir/libc6"
+  mv "$apt_dir/libc6/usr/lib/arm-linux-gnueabi/gconv" "$armel_root/gconv"
+  rm -rf "$apt_dir/libc6" "$apt_dir"/libc6_*.deb
+  # Links that name an absolute path (libz.so -> /lib/...) point into the
+  # sysroot instead of the machine's own folders.
+  find "$armel_root" -type l -lname '/*' | while read -r link; do
+    ln -sfr "$armel_root$(readlink "$link")" "$link"
+  done
+  echo "$armel_stamp" > "$armel_root/.unpacked"
 fi
 
 echo "setup: done"

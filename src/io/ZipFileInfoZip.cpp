@@ -52,7 +52,7 @@ ZipStreamState* stateOf(voidpf opaque)
 // every failure of the stream, note it in the state and answer minizip
 // with an error; the back end throws once minizip has returned.
 
-voidpf ZCALLBACK fopen_stream_func(voidpf opaque, const char* /*filename*/, int /*mode*/) noexcept
+voidpf ZCALLBACK fopen_stream_func(voidpf opaque, const void* /*filename*/, int /*mode*/) noexcept
 {
     return stateOf(opaque)->stream;
 }
@@ -86,12 +86,12 @@ uLong ZCALLBACK fwrite_stream_func(voidpf /*opaque*/, voidpf /*stream*/, const v
     return 0;
 }
 
-long ZCALLBACK ftell_stream_func(voidpf opaque, voidpf /*stream*/) noexcept
+ZPOS64_T ZCALLBACK ftell_stream_func(voidpf opaque, voidpf /*stream*/) noexcept
 {
-    return stateOf(opaque)->position;
+    return static_cast<ZPOS64_T>(stateOf(opaque)->position);
 }
 
-long ZCALLBACK fseek_stream_func(voidpf opaque, voidpf /*stream*/, uLong offset, int origin) noexcept
+long ZCALLBACK fseek_stream_func(voidpf opaque, voidpf /*stream*/, ZPOS64_T offset, int origin) noexcept
 {
     ZipStreamState* state = stateOf(opaque);
     long long target;
@@ -101,6 +101,11 @@ long ZCALLBACK fseek_stream_func(voidpf opaque, voidpf /*stream*/, uLong offset,
         target = static_cast<long long>(offset);
         break;
     case ZLIB_FILEFUNC_SEEK_CUR:
+        // minizip moves back over a field it has read by passing the negative
+        // distance wrapped into its unsigned 64-bit offset: taken back as a
+        // signed value. (Through the 32-bit callback table that wrapped
+        // offset does not fit an unsigned long where long has 32 bits, and
+        // minizip refused the seek, so zip64 entries failed there.)
         target = static_cast<long long>(state->position) + static_cast<long long>(offset);
         break;
     case ZLIB_FILEFUNC_SEEK_END:
@@ -174,13 +179,13 @@ private:
 
 } // namespace
 
-void fill_stream_filefunc(zlib_filefunc_def_s* table)
+void fill_stream_filefunc(zlib_filefunc64_def_s* table)
 {
-    table->zopen_file = fopen_stream_func;
+    table->zopen64_file = fopen_stream_func;
     table->zread_file = fread_stream_func;
     table->zwrite_file = fwrite_stream_func;
-    table->ztell_file = ftell_stream_func;
-    table->zseek_file = fseek_stream_func;
+    table->ztell64_file = ftell_stream_func;
+    table->zseek64_file = fseek_stream_func;
     table->zclose_file = fclose_stream_func;
     table->zerror_file = ferror_stream_func;
     table->opaque = nullptr;
@@ -218,13 +223,13 @@ int ZipFileInfoZip::open(InputStream& stream)
     m_streamState.stream = &stream;
     m_streamState.failed = false;
 
-    zlib_filefunc_def_s table;
+    zlib_filefunc64_def_s table;
     fill_stream_filefunc(&table);
     table.opaque = &m_streamState;
 
     if (m_archiveHandle != nullptr)
         unzClose(m_archiveHandle);
-    m_archiveHandle = unzOpen2("stream", &table);
+    m_archiveHandle = unzOpen2_64("stream", &table);
     checkStream();
     return m_archiveHandle == nullptr ? 1 : 0;
 }

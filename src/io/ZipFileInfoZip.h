@@ -28,7 +28,7 @@ struct ZipStreamState
  * (its user-data word is left for the caller to set to a ZipStreamState).
  * None of them throws into minizip.
  */
-void fill_stream_filefunc(zlib_filefunc_def_s* table);
+void fill_stream_filefunc(zlib_filefunc64_def_s* table);
 
 /**
  * Zip back end: reads zip archives (stored and deflated entries) through

@@ -112,11 +112,14 @@ int Formattable::format(char* buf, int size, const String& pattern, int formatSt
             else
                 snprintf(conversion, sizeof(conversion), "%%0%i.%if", width, precision);
 
-            needed = snprintf(scratch, sizeof(scratch), conversion, m_value);
+            // A NaN prints as "nan" whatever its sign bit, which machines
+            // set apart for the same computation (0/0 is -nan on x86).
+            const double shown = std::isnan(m_value) ? std::fabs(m_value) : m_value;
+            needed = snprintf(scratch, sizeof(scratch), conversion, shown);
             if (needed >= static_cast<int>(sizeof(scratch)))
             {
                 wide.resize(needed + 1, 0);
-                needed = snprintf(wide.data(), static_cast<std::size_t>(needed) + 1, conversion, m_value);
+                needed = snprintf(wide.data(), static_cast<std::size_t>(needed) + 1, conversion, shown);
             }
         }
 

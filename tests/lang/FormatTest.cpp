@@ -63,6 +63,8 @@ TEST(FormatTest, NumberFormats)
         {"{0,x}", 1e10, "7fffffff"},
         {"{0,X}", -1e10, "80000000"},
         {"{0}", nan, "nan"},
+        {"{0}", -nan, "nan"},     // whatever sign a machine gives a NaN
+        {"{0,#.#}", -nan, "nan"},
         {"{0}", -inf, "-inf"},
     };
     for (const Case& c : cases)

@@ -294,3 +294,47 @@ TEST(LuaLibrariesTest, RandomNumbersComeFromTheSharedSequence)
         EXPECT_NE(message.find(e.fragment), std::string::npos) << e.call << ": " << message;
     }
 }
+
+// Where a script number becomes an integer (the integer arguments of the
+// libraries, table keys, string.format's %d) and where NaN becomes text, the
+// result is the same on every machine: truncation toward zero, saturation
+// at the ends of int, 0 for NaN, 64-bit %d, and "nan" whatever the sign.
+TEST(LuaLibrariesTest, NumbersBecomeIntegersAndTextAlikeOnEveryMachine)
+{
+    lua::LuaState lua;
+    struct Case
+    {
+        const char* code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"return 0/0", "nan"},
+        {"return -(0/0)", "nan"},
+        {"return (1/0) - (1/0)", "nan"},
+        {"return string.format('%d', 3e9)", "3000000000"},
+        {"return string.format('%d', -3e9)", "-3000000000"},
+        {"return string.format('%5.2d', 2^31)", "2147483648"},
+        {"return string.format('%x', 2^40)", "10000000000"},
+        {"return string.format('%d', -3.7)", "-3"},
+        {"return string.sub('abcdef', 1/0)", ""},
+        {"return string.sub('abcdef', 2, 1/0)", "bcdef"},
+        {"return string.sub('abcdef', -1/0, 2)", "ab"},
+        {"return string.sub('abcdef', 0/0, 3)", "abc"},
+        {"return string.sub('abcdef', 2, 3e9)", "bcdef"},
+        {"return string.rep('ab', -3e9)", ""},
+        {"return pcall(string.char, 2^32 + 65)", "false"},
+        {"return string.char(65.9)", "A"},
+        {"return select('#', string.byte('abcdef', -1e10, 1e10))", "6"},
+        {"math.randomseed(3e9) local a = math.random()\n"
+         "math.randomseed(2^31 - 1) return a == math.random()", "true"},
+        {"math.randomseed(-1e20) local a = math.random()\n"
+         "math.randomseed(-2^31) return a == math.random()", "true"},
+        {"math.randomseed(0/0) local a = math.random()\n"
+         "math.randomseed(0) return a == math.random()", "true"},
+        {"local n = math.random(1e10) return n >= 1 and n <= 2^31", "true"},
+        {"local t = {} t[-2^31] = 1 t[2^31] = 2 return t[-2^31] + t[2^31]", "3"},
+        {"local l = { 'a', 'b' } table.insert(l, 3e9, 'x') return l[2^31 - 1]", "x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(eval(lua, c.code), c.expected) << c.code;
+}
