@@ -12,12 +12,7 @@ tools/setup.sh
 . tools/env.sh
 build=${ORBALUNE_BUILD_DIR:-build/main}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$ORBALUNE_JOBS" --target orbalune orbalune_launcher orbalune_java
-if ! ninja -C "$build" -t targets all | grep -q '^orbalune_game_data:'; then
-  echo "run-main: the sample's tree needs the content packer (tools/packer), which this tree lacks" >&2
-  exit 1
-fi
-cmake --build "$build" -j "$ORBALUNE_JOBS" --target orbalune_game_data
+cmake --build "$build" -j "$ORBALUNE_JOBS" --target orbalune orbalune_launcher orbalune_java orbalune_game_data
 lib=$build/src/liborbalune.so
 echo "== $lib exports"
 nm -D --defined-only -C "$lib" | awk '$2 ~ /^[TDBRVW]$/ { $1 = ""; print }' | sort
