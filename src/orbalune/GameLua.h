@@ -144,19 +144,38 @@ public:
         float dampingRatio = 0.0f;
     };
 
-    /** One theme layer of sprites drawn behind or in front of the world. */
+    /** A single decorative sprite placed on a theme layer (position in physics units). */
+    struct ThemeSpriteData
+    {
+        game::Sprite* sprite = nullptr;
+        float x = 0.0f;
+        float y = 0.0f;
+        float scaleX = 1.0f;
+        float scaleY = 1.0f;
+        float angle = 0.0f;
+        float speed = 0.0f;                 // horizontal drift, physics units per second
+        lang::String name;
+    };
+
+    /** One theme layer: a sprite repeated side by side, behind or in front of the world. */
     struct ThemeLayerData
     {
         lang::String name;
+        lang::String spriteName;
+        float spriteHeight = 0.0f;          // foreground layers only
+        float spriteWidth = 0.0f;
+        float pivotX = 0.0f;
+        float pivotY = 0.0f;                // foreground layers only
         float parallax = 1.0f;
+        float scale = 1.0f;
+        float scrollOffset = 0.0f;
+        bool tiled = true;                  // background layers only
+        float xOffset = 4.0f;               // background layers only
+        lang::Array<ThemeSpriteData> sprites;
     };
 
-    /** A point of a shot trail in world pixels; puff marks a puff of smoke. */
-    struct TrajectoryPoint
-    {
-        math::float3 point;
-        bool puff = false;
-    };
+    /** The number of shot trails of each kind: two groups of three. */
+    static const int TRAIL_LISTS = 6;
 
     typedef lang::Hashtable<lang::String, RenderObjectData*, lang::Hash<lang::String> > ObjectTable;
 
@@ -298,7 +317,7 @@ public:
     void loadLevelEditor(const lang::String&);
     void saveLevel(const lang::String&);
 
-    // Drawing of the game world (placeholders until the drawing lands)
+    // Drawing of the game world (GameLuaDrawing.cpp, GameLuaScript.cpp)
     void setBGColor(float, float, float);
     void drawRect(float, float, float, float, float, float, float, float, bool);
     void drawRectLines(float, float, float, float, float, float, float, float, float);
@@ -312,8 +331,22 @@ public:
     void addPuffToTrajectory(float, float, float);
     void drawParticles();
     void clearParticles();
+    /** The first count of (tx, ty, sx, sy, angle, px, py) into the 2D render state (pairs only). */
+    void setRenderState2D(int count, const float* values);
+    /** Empties all twelve trail lists (the group base stays). */
+    void clearTrajectories();
+    /** The trail dots (puffs false) or puffs of list 0..5. */
+    const lang::Array<math::float2>& trajectory(int list, bool puffs) const
+    {
+        return puffs ? m_puffs[list] : m_trails[list];
+    }
+    int trajectoryBase() const                  {return m_trajectoryBase;}
+    MaskedImage* maskedImage() const            {return m_maskedImage;}
+    Particles* particles() const                {return m_particles;}
+    const lang::Array<ThemeLayerData>& backgroundLayers() const {return m_backgroundLayers;}
+    const lang::Array<ThemeLayerData>& foregroundLayers() const {return m_foregroundLayers;}
 
-    // Themes (placeholders until the themes land)
+    // Themes (GameLuaThemes.cpp)
     void drawForegroundNative();
     void createThemeSprite(const lang::String&, const lang::String&, float, float, float, float, float, float, float);
     void removeThemeSprite(const lang::String&, float);
@@ -475,6 +508,20 @@ private:
     void publishJoints();
     void playRollingSounds(const float volumes[4]);
 
+    // Drawing internals (GameLuaDrawing.cpp, GameLuaThemes.cpp).
+    /** Rotation by the object's angle and the sprite's pivot into the 2D state, then the sprite at 20 x its position. */
+    void drawObject(const RenderObjectData& object, bool masked);
+    /** The trail list base + n - 1, or a script error naming the function. */
+    lang::Array<math::float2>& trailList(lang::Array<math::float2>* lists, float n, const char* function);
+    /** The layer z addresses (background first), or a script error naming the function. */
+    ThemeLayerData& themeLayer(float z, const char* function);
+    /** The ground colour from the first foreground layer's lower edge to below the screen. */
+    void drawGround();
+    /** One foreground layer repeated across the screen (without its theme sprites). */
+    void drawForegroundLayer(ThemeLayerData& layer);
+    /** A layer's theme sprites, the camera's x scaled by parallax. */
+    void drawThemeSprites(const ThemeLayerData& layer, float parallax);
+
 public:
     /** The pending level, shared with the download workers. */
     const std::shared_ptr<LevelLoadState>& levelState() const {return m_level.shared();}
@@ -501,8 +548,8 @@ private:
     lua::LuaTable m_multitouchZoom;
     unsigned m_bgColor;
     int m_historyIndex;
-    unsigned m_themeColor;
-    unsigned m_groundColor;
+    math::float3 m_themeColor;
+    math::float3 m_groundColor;
     lang::Array<ThemeLayerData> m_backgroundLayers;
     lang::Array<ThemeLayerData> m_foregroundLayers;
     lang::Array<math::float2> m_vertices;
@@ -523,7 +570,9 @@ private:
     float m_accumulator;
     float m_worldScale;
     float m_minWorldScale;
-    lang::Array<lang::Array<TrajectoryPoint> > m_trajectories;
+    lang::Array<math::float2> m_trails[TRAIL_LISTS];
+    lang::Array<math::float2> m_puffs[TRAIL_LISTS];
+    int m_trajectoryBase;
     lang::Ptr<MaskedImage> m_maskedImage;
     int m_levelLeft;
     int m_levelRight;

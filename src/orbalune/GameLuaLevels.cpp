@@ -5,6 +5,7 @@
 // Level text is data: every level, from any source, is read with the
 // data-only table reader and never run.
 #include "orbalune/GameLua.h"
+#include "orbalune/Particles.h"
 
 #include "framework/App.h"
 #include "io/AppDataInputStream.h"
@@ -215,11 +216,11 @@ bool GameLua::loadLevel(const lang::String&)
     m_timedJoints.clear();
 
     // The particle effects and the twelve shot trails start empty.
-    // Seam: the particle effects' limits are set again here once they have
-    // their own setters (soft 40 at 0.5, hard 125, as the host made them).
+    // The particle limits go back to the game's own (soft 40 at 0.5, hard 125).
     clearParticles();
-    for (int i = 0; i < m_trajectories.size(); ++i)
-        m_trajectories[i].clear();
+    if (m_particles != nullptr)
+        m_particles->resetLimits();
+    clearTrajectories();
 
     lang::Debug::printf("Loading level from file...\n");
     lang::Array<unsigned char> text;

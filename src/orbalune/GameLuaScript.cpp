@@ -18,15 +18,14 @@ int GameLua::loadLuaFileToObject(lua::LuaState* state)
     return 0;
 }
 
-// Placeholders until the drawing lands: the arguments are checked as
-// they will be; the results are zeros.
-
 int GameLua::setRenderState(lua::LuaState* state)
 {
-    // 2 to 7 numbers.
-    int count = state->top() < 2 ? 2 : state->top();
-    for (int i = 1; i <= count && i <= 7; ++i)
-        state->toNumber(i);
+    // Up to seven numbers; fewer than two change nothing.
+    const int count = state->top() < 7 ? state->top() : 7;
+    float values[7] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < count; ++i)
+        values[i] = state->toNumber(i + 1);
+    setRenderState2D(count, values);
     return 0;
 }
 
