@@ -331,6 +331,8 @@ public:
     void addPuffToTrajectory(float, float, float);
     void drawParticles();
     void clearParticles();
+    /** "MAC_BTN_RESIZER" at the screen's bottom-right corner while the window is not full screen. */
+    void drawWindowResizer();
     /** The first count of (tx, ty, sx, sy, angle, px, py) into the 2D render state (pairs only). */
     void setRenderState2D(int count, const float* values);
     /** Empties all twelve trail lists (the group base stays). */
@@ -452,6 +454,13 @@ public:
     const ObjectTable& objects() const          {return m_objects;}
     const lang::Array<jointData>& joints() const {return m_joints;}
     const lang::Array<jointData>& timedJoints() const {return m_timedJoints;}
+    /**
+     * Destroys every body (with its joints), releases every record and
+     * empties the registry and both joint lists, as a level load begins;
+     * script tables are left to the scripts. A script error while the
+     * world steps.
+     */
+    void clearPhysicsObjects();
     /** Set while a level rebuilds the world: contacts then do nothing. */
     void setLevelLoading(bool loading)          {m_levelLoading = loading;}
     bool isLevelLoading() const                 {return m_levelLoading;}
@@ -489,9 +498,9 @@ private:
     void destroyObject(const lang::String& name);
     /** Removes the joint records of kinds 1 to 4 that name the object, with their tables. */
     void dropJointsOf(const lang::String& name);
-    struct ObjectSpec;
+    struct ObjectRequest;
     /** A create call: every input checked, then body, fixture, record and script table. */
-    void createObject(const ObjectSpec& spec);
+    void createObject(const ObjectRequest& request);
     /** Registers a made record: "objects"."world"[name] and the registry entry. */
     void finishObject(RenderObjectData* record, lua::LuaTable& objectTable, lua::LuaTable& world);
     /** "createJoint": the description checked whole, then the joint, its record and its table. */

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "framework/App.h"
+#include "framework/OSInterface.h"
 #include "game/Anchor.h"
 #include "game/Resources.h"
 #include "game/Sprite.h"
@@ -21,6 +23,7 @@
 #include "math/float4.h"
 #include "orbalune/MaskedImage.h"
 #include "orbalune/Particles.h"
+#include "orbalune/RotationState.h"
 #include "orbalune/TextWrap.h"
 
 namespace orbalune
@@ -65,16 +68,6 @@ unsigned packColour(float a, float r, float g, float b)
 bool belowForeground(float zOrder)
 {
     return zOrder < 5.0f;
-}
-
-void rotateState(gr::RenderState2D& rs, float angle)
-{
-    const double a = angle;
-    rs.rotation = angle;
-    rs.m00 = static_cast<float>(std::cos(a));
-    rs.m11 = rs.m00;
-    rs.m01 = static_cast<float>(std::sin(a));
-    rs.m10 = -rs.m01;
 }
 
 bool isStatic(const GameLua::RenderObjectData& object)
@@ -133,6 +126,16 @@ void GameLua::drawTexturedRect(const lang::String& name, float x0, float y0, flo
                               truncated(y1 - y0));
 }
 
+void GameLua::drawWindowResizer()
+{
+    framework::OSInterface* os = m_app != nullptr ? m_app->getOSInterface() : nullptr;
+    game::Resources* resources = m_resources->getResources();
+    if (os == nullptr || os->isFullscreen() || resources == nullptr)
+        return;
+    resources->drawSprite("MAC_BTN_RESIZER", static_cast<float>(m_device->width()),
+                          static_cast<float>(m_device->height()), PIVOT);
+}
+
 void GameLua::setRenderState2D(int count, const float* v)
 {
     gr::RenderState2D& rs = m_device->getRenderState2D();
@@ -147,7 +150,7 @@ void GameLua::setRenderState2D(int count, const float* v)
         rs.sy = v[3];
     }
     if (count >= 5)
-        rotateState(rs, v[4]);
+        setStateRotation(rs, v[4]);
     if (count >= 7)
     {
         rs.px = v[5];
@@ -158,7 +161,7 @@ void GameLua::setRenderState2D(int count, const float* v)
 void GameLua::drawObject(const RenderObjectData& object, bool masked)
 {
     gr::RenderState2D& rs = m_device->getRenderState2D();
-    rotateState(rs, object.drawAngle);
+    setStateRotation(rs, object.drawAngle);
     rs.px = static_cast<float>(object.sprite->getPivotX());
     rs.py = static_cast<float>(object.sprite->getPivotY());
     const float x = object.drawPosition.x * PIXELS_PER_UNIT;
@@ -199,11 +202,7 @@ void GameLua::drawGame()
             drawObject(o, false);
     }
 
-    rs.m00 = 1.0f;
-    rs.m01 = 0.0f;
-    rs.m10 = 0.0f;
-    rs.m11 = 1.0f;
-    rs.rotation = 0.0f;
+    setStateRotation(rs, 0.0f);
 
     // Both trail groups: the dots cycle through three sprites, then the puffs.
     if (game::Resources* resources = m_resources->getResources())
@@ -238,7 +237,7 @@ void GameLua::drawGame()
             drawObject(o, false);
             continue;
         }
-        rotateState(rs, o.drawAngle);
+        setStateRotation(rs, o.drawAngle);
         rs.px = static_cast<float>(o.sprite->getPivotX());
         rs.py = static_cast<float>(o.sprite->getPivotY());
         rs.tx = left * -0.5f;

@@ -231,7 +231,7 @@ void checkPolygon(const char* function, const lang::Array<math::float2>& vertice
 } // namespace
 
 /** What a create call asks for; shape 0 box, 1 circle, 2 polygon (from the vertex list). */
-struct GameLua::ObjectSpec
+struct GameLua::ObjectRequest
 {
     enum Shape
     {
@@ -253,83 +253,83 @@ struct GameLua::ObjectSpec
     float zOrder;
 };
 
-void GameLua::createObject(const ObjectSpec& spec)
+void GameLua::createObject(const ObjectRequest& request)
 {
-    const char* const fn = spec.function;
-    const bool circle = spec.shape == ObjectSpec::CIRCLE;
+    const char* const fn = request.function;
+    const bool circle = request.shape == ObjectRequest::CIRCLE;
     requireUnlocked(fn);
-    physics::requireFinite(fn, {spec.x, spec.y, spec.width, spec.height, spec.radius, spec.density, spec.friction,
-                                spec.restitution, spec.zOrder});
-    if (spec.shape == ObjectSpec::BOX)
-        checkBoxSize(fn, spec.width, spec.height);
-    if (circle && !(spec.radius > 0.0f))
+    physics::requireFinite(fn, {request.x, request.y, request.width, request.height, request.radius, request.density, request.friction,
+                                request.restitution, request.zOrder});
+    if (request.shape == ObjectRequest::BOX)
+        checkBoxSize(fn, request.width, request.height);
+    if (circle && !(request.radius > 0.0f))
         physics::scriptError(fn, "the radius must be positive");
-    checkCommon(fn, spec.density, spec.friction, spec.restitution);
-    if (spec.shape == ObjectSpec::POLYGON)
+    checkCommon(fn, request.density, request.friction, request.restitution);
+    if (request.shape == ObjectRequest::POLYGON)
         checkPolygon(fn, m_vertices);
     lua::LuaTable world = m_objectsTable.getTable("world");
 
-    destroyObject(spec.name);
+    destroyObject(request.name);
     std::unique_ptr<RenderObjectData> record(new RenderObjectData());
     RenderObjectData* r = record.get();
     static const char* const TYPES[] = {"box", "circle", "polygon"};
-    switch (spec.shape)
+    switch (request.shape)
     {
-    case ObjectSpec::BOX:
-        r->body = createBox(r, spec.name, spec.x, spec.y, spec.width, spec.height, spec.density, spec.friction,
-                            spec.restitution);
+    case ObjectRequest::BOX:
+        r->body = createBox(r, request.name, request.x, request.y, request.width, request.height, request.density, request.friction,
+                            request.restitution);
         break;
-    case ObjectSpec::CIRCLE:
-        r->body = createCircle(r, spec.name, spec.x, spec.y, spec.radius, spec.density, spec.friction,
-                               spec.restitution);
+    case ObjectRequest::CIRCLE:
+        r->body = createCircle(r, request.name, request.x, request.y, request.radius, request.density, request.friction,
+                               request.restitution);
         break;
-    case ObjectSpec::POLYGON:
-        r->body = createPolygon(r, spec.name, spec.x, spec.y, spec.width, spec.height, spec.density, spec.friction,
-                                spec.restitution);
+    case ObjectRequest::POLYGON:
+        r->body = createPolygon(r, request.name, request.x, request.y, request.width, request.height, request.density, request.friction,
+                                request.restitution);
         break;
     }
     // Projectile circles and polygons turn slower; boxes keep the usual damping.
-    if (spec.projectile && spec.shape != ObjectSpec::BOX)
+    if (request.projectile && request.shape != ObjectRequest::BOX)
         r->body->SetAngularDamping(PROJECTILE_ANGULAR_DAMPING);
 
     lua::LuaTable table(getLuaState());
-    table.setString("name", spec.name);
-    table.setString("sprite", spec.sprite);
-    table.setString("type", TYPES[spec.shape]);
-    table.setNumber("x", spec.x);
-    table.setNumber("y", spec.y);
+    table.setString("name", request.name);
+    table.setString("sprite", request.sprite);
+    table.setString("type", TYPES[request.shape]);
+    table.setNumber("x", request.x);
+    table.setNumber("y", request.y);
     if (circle)
     {
-        table.setNumber("radius", spec.radius);
+        table.setNumber("radius", request.radius);
     }
     else
     {
-        table.setNumber("width", spec.width);
-        table.setNumber("height", spec.height);
+        table.setNumber("width", request.width);
+        table.setNumber("height", request.height);
     }
     table.setNumber("angle", 0.0f);
-    table.setNumber("density", spec.density);
-    table.setNumber("friction", spec.friction);
-    table.setNumber("restitution", spec.restitution);
+    table.setNumber("density", request.density);
+    table.setNumber("friction", request.friction);
+    table.setNumber("restitution", request.restitution);
     table.setNumber("mass", r->body->GetMass());
     table.setNumber("xVel", 0.0f);
     table.setNumber("yVel", 0.0f);
-    table.setNumber("z_order", spec.zOrder);
+    table.setNumber("z_order", request.zOrder);
 
-    r->name = spec.name;
-    r->spriteName = spec.sprite;
-    r->radius = circle ? spec.radius : -1.0f;
-    r->zOrder = spec.zOrder;
-    r->drawPosition = math::float2(spec.x, spec.y);
-    r->projectile = spec.projectile;
-    r->collidable = circle ? true : spec.collidable;
+    r->name = request.name;
+    r->spriteName = request.sprite;
+    r->radius = circle ? request.radius : -1.0f;
+    r->zOrder = request.zOrder;
+    r->drawPosition = math::float2(request.x, request.y);
+    r->projectile = request.projectile;
+    r->collidable = circle ? true : request.collidable;
     r->rolls = circle;
-    r->ghost = circle && std::trunc(spec.zOrder) == GHOST_Z_ORDER;
-    if (spec.sprite.length() > 0)
+    r->ghost = circle && std::trunc(request.zOrder) == GHOST_Z_ORDER;
+    if (request.sprite.length() > 0)
     {
-        r->sprite = m_resources->getSprite(spec.sprite);
-        if (r->sprite == nullptr && spec.shape == ObjectSpec::POLYGON)
-            lang::Debug::printf("Sprite not found: %s\n", spec.sprite.c_str());
+        r->sprite = m_resources->getSprite(request.sprite);
+        if (r->sprite == nullptr && request.shape == ObjectRequest::POLYGON)
+            lang::Debug::printf("Sprite not found: %s\n", request.sprite.c_str());
     }
     finishObject(record.release(), table, world);
 }
@@ -338,7 +338,7 @@ void GameLua::createBoxLua(const lang::String& name, const lang::String& sprite,
                            float height, float density, float friction, float restitution, bool collidable,
                            bool projectile, float zOrder)
 {
-    createObject({"createBox", ObjectSpec::BOX, name, sprite, x, y, width, height, 0.0f, density, friction,
+    createObject({"createBox", ObjectRequest::BOX, name, sprite, x, y, width, height, 0.0f, density, friction,
                   restitution, collidable, projectile, zOrder});
 }
 
@@ -346,7 +346,7 @@ void GameLua::createCircleLua(const lang::String& name, const lang::String& spri
                               float radius, float density, float friction, float restitution, bool projectile,
                               float zOrder)
 {
-    createObject({"createCircle", ObjectSpec::CIRCLE, name, sprite, x, y, 0.0f, 0.0f, radius, density, friction,
+    createObject({"createCircle", ObjectRequest::CIRCLE, name, sprite, x, y, 0.0f, 0.0f, radius, density, friction,
                   restitution, true, projectile, zOrder});
 }
 
@@ -354,7 +354,7 @@ void GameLua::createPolygonLua(const lang::String& name, const lang::String& spr
                                float width, float height, float density, float friction, float restitution,
                                bool collidable, bool projectile, float zOrder)
 {
-    createObject({"createPolygon", ObjectSpec::POLYGON, name, sprite, x, y, width, height, 0.0f, density, friction,
+    createObject({"createPolygon", ObjectRequest::POLYGON, name, sprite, x, y, width, height, 0.0f, density, friction,
                   restitution, collidable, projectile, zOrder});
 }
 
@@ -415,6 +415,19 @@ void GameLua::removeObject(const lang::String& name)
         }
         ++i;
     }
+}
+
+void GameLua::clearPhysicsObjects()
+{
+    requireUnlocked("loadLevel");
+    for (ObjectTable::Iterator it = m_objects.begin(); it; ++it)
+    {
+        m_world->DestroyBody(it.value()->body);
+        delete it.value();
+    }
+    m_objects.clear();
+    m_joints.clear();
+    m_timedJoints.clear();
 }
 
 GameLua::RenderObjectData* GameLua::getObject(const lang::String& name) const

@@ -14,6 +14,7 @@
 #include "lang/throwError.h"
 #include "lua/LuaException.h"
 #include "lua/LuaTable.h"
+#include "orbalune/RotationState.h"
 
 namespace orbalune
 {
@@ -26,15 +27,6 @@ const game::Anchor PIVOT(game::Anchor::VPIVOT, game::Anchor::HPIVOT);
 float trunc(float v)
 {
     return std::trunc(v);
-}
-
-void identityRotation(gr::RenderState2D& rs)
-{
-    rs.m00 = 1.0f;
-    rs.m01 = 0.0f;
-    rs.m10 = 0.0f;
-    rs.m11 = 1.0f;
-    rs.rotation = 0.0f;
 }
 
 // A layer the tiling loops can cover the screen with: a positive sprite
@@ -204,12 +196,7 @@ void GameLua::drawThemeSprites(const ThemeLayerData& layer, float parallax)
         rs.ty = -m_topLeftY / s.scaleY;
         rs.px = static_cast<float>(s.sprite->getPivotX());
         rs.py = static_cast<float>(s.sprite->getPivotY());
-        const double a = s.angle;
-        rs.rotation = s.angle;
-        rs.m00 = static_cast<float>(std::cos(a));
-        rs.m11 = rs.m00;
-        rs.m01 = static_cast<float>(std::sin(a));
-        rs.m10 = -rs.m01;
+        setStateRotation(rs, s.angle);
         s.sprite->draw(m_device, phys * s.x / s.scaleX, phys * s.y / s.scaleY, PIVOT);
     }
 }
@@ -228,7 +215,7 @@ void GameLua::drawBackground()
     for (int l = 0; l < m_backgroundLayers.size(); ++l)
     {
         ThemeLayerData& layer = m_backgroundLayers[l];
-        identityRotation(rs);
+        setStateRotation(rs, 0.0f);
         const float p = layer.parallax;
         const float s = layer.scale;
         const float inv = 1.0f / s;
@@ -277,7 +264,7 @@ void GameLua::drawLayer(float z)
     gr::RenderState2D& rs = m_device->getRenderState2D();
     game::Resources* resources = m_resources->getResources();
     const float ws = m_worldScale;
-    identityRotation(rs);
+    setStateRotation(rs, 0.0f);
     const float s = layer.scale;
     const float inv = 1.0f / s;
     rs.sx = s * ws;

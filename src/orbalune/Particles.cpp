@@ -17,6 +17,7 @@
 #include "math/RandomUtil.h"
 #include "orbalune/GameLua.h"
 #include "orbalune/ResourcePort.h"
+#include "orbalune/RotationState.h"
 
 namespace orbalune
 {
@@ -27,12 +28,7 @@ namespace
 // The particle's rotation about the sprite's pivot into the 2D state.
 void rotateAboutPivot(gr::RenderState2D& rs, float angle, const game::Sprite& sprite)
 {
-    const double a = angle;
-    rs.rotation = angle;
-    rs.m00 = static_cast<float>(std::cos(a));
-    rs.m11 = rs.m00;
-    rs.m01 = static_cast<float>(std::sin(a));
-    rs.m10 = -rs.m01;
+    setStateRotation(rs, angle);
     rs.px = static_cast<float>(sprite.getPivotX());
     rs.py = static_cast<float>(sprite.getPivotY());
 }

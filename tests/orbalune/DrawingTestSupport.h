@@ -30,46 +30,10 @@
 #include "lang/Format.h"
 #include "lang/throwError.h"
 #include "orbalune/PhysicsTestSupport.h"
+#include "support/FolderResourceSource.h"
 
 namespace drawingtest
 {
-    // Files from a folder on disk, pictures through the device.
-    class FolderSource :
-        public game::ResourceSource
-    {
-    public:
-        FolderSource(const std::string& folder, gr::Context* device) :
-            m_folder(folder),
-            m_device(device)
-        {
-        }
-
-        void readFile(const lang::String& path, io::ByteArrayInputStream& data) override
-        {
-            std::string& bytes = m_files[path.c_str()];
-            std::ifstream in(m_folder + "/" + path.c_str(), std::ios::binary);
-            if (!in)
-                lang::throwError(io::IOException(lang::Format("Failed to open {0}", path)));
-            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            data.reset(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-        }
-
-        lang::Ptr<gr::Image> loadImage(const lang::String& path) override
-        {
-            std::ifstream in(m_folder + "/" + path.c_str(), std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            io::ByteArrayInputStream stream(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                            static_cast<int>(bytes.size()));
-            return gr::EGL_loadImage(static_cast<gr::EGL_Context*>(m_device), &stream, io::FILEFORMAT_PNG,
-                                     path);
-        }
-
-    private:
-        std::string m_folder;
-        gr::Context* m_device;
-        std::map<std::string, std::string> m_files;
-    };
-
     // The recording port with a real registry behind it.
     class RegistryResources :
         public physicstest::SoundResources
@@ -89,7 +53,7 @@ namespace drawingtest
 
         game::Resources* getResources() override    {return registry;}
 
-        FolderSource source;
+        testsupport::FolderResourceSource source;
         lang::Ptr<game::Resources> registry;
     };
 
@@ -102,6 +66,8 @@ namespace drawingtest
         int pivotX;
         int pivotY;
         unsigned colour;                    // 0xAARRGGBB
+        int markX = -1;                     // a column of another colour, or none
+        unsigned mark = 0;
     };
 
     class DrawingHost :
@@ -157,10 +123,11 @@ namespace drawingtest
                     for (int x = 0; x < s.width; ++x)
                     {
                         std::uint8_t* px = picture.at(x0 + x, y);
-                        px[0] = static_cast<std::uint8_t>(s.colour >> 16);
-                        px[1] = static_cast<std::uint8_t>(s.colour >> 8);
-                        px[2] = static_cast<std::uint8_t>(s.colour);
-                        px[3] = static_cast<std::uint8_t>(s.colour >> 24);
+                        const unsigned c = x == s.markX ? s.mark : s.colour;
+                        px[0] = static_cast<std::uint8_t>(c >> 16);
+                        px[1] = static_cast<std::uint8_t>(c >> 8);
+                        px[2] = static_cast<std::uint8_t>(c);
+                        px[3] = static_cast<std::uint8_t>(c >> 24);
                     }
                 }
                 desc << "sprite " << s.name << " " << x0 << " 0 " << s.width << " " << s.height << " " << s.pivotX

@@ -441,3 +441,22 @@ TEST_F(PhysicsHost, RemovingAnObjectLeavesItsScriptEntryToTheScripts)
     EXPECT_EQ(bodyCount(host.ptr()), 0);
     EXPECT_TRUE(boolean("objects.world.o ~= nil"));
 }
+
+TEST_F(PhysicsHost, ClearingTheObjectsEmptiesTheWorldTheRegistryAndBothJointLists)
+{
+    run("createBox('a', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0)"
+        "createBox('b', '', 3, 0, 1, 1, 1, 0, 0, true, false, 0)"
+        "createJoint({type = 3, name = 'hinge', end1 = 'a', end2 = 'b'})"
+        "createJoint({type = 5, name = 'link', end1 = 'a', end2 = 'b'})"
+        "addVertex(0, 0) setMaxTranslation(3)");
+    host->clearPhysicsObjects();
+    EXPECT_EQ(bodyCount(host.ptr()), 0);
+    EXPECT_EQ(host->world()->GetJointCount(), 0);
+    EXPECT_EQ(host->objects().size(), 0);
+    EXPECT_EQ(host->joints().size() + host->timedJoints().size(), 0);
+    // Settings and the vertex list stay; new objects take the old names.
+    EXPECT_EQ(b2_maxTranslation, 3.0f);
+    run("addVertex(1, 0) addVertex(0, 1) createPolygon('a', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0)");
+    EXPECT_NE(object("a"), nullptr);
+    host->update(1.0f / 30.0f);
+}
