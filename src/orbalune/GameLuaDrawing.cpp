@@ -23,7 +23,7 @@
 #include "math/float4.h"
 #include "orbalune/MaskedImage.h"
 #include "orbalune/Particles.h"
-#include "orbalune/RotationState.h"
+#include "orbalune/DrawingState.h"
 #include "orbalune/TextWrap.h"
 
 namespace orbalune
@@ -40,22 +40,10 @@ const game::Anchor PIVOT(game::Anchor::VPIVOT, game::Anchor::HPIVOT);
 const char* const TRAIL_SPRITES[3] = {"TRAIL_WHITE_1", "TRAIL_WHITE_2", "TRAIL_WHITE_3"};
 const char* const PUFF_SPRITE = "PLINK_SPECIAL";
 
-// v truncated toward zero, 0 for NaN, held within the range of int.
-int truncated(float v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483520.0f)
-        return 2147483520;
-    if (v <= -2147483520.0f)
-        return -2147483520;
-    return static_cast<int>(v);
-}
-
 // One colour channel: truncated, then held within 0..255 (NaN gives 0).
 unsigned channel(float v)
 {
-    const int c = truncated(v);
+    const int c = truncatedToInt(v);
     return static_cast<unsigned>(c < 0 ? 0 : (c > 255 ? 255 : c));
 }
 
@@ -86,17 +74,17 @@ void GameLua::drawRect(float r, float g, float b, float a, float x0, float y0, f
 {
     if (!keepState)
         m_device->setRenderState2D(gr::RenderState2D());
-    m_device->fillRect2D(packColour(a * 255.0f, r * 255.0f, g * 255.0f, b * 255.0f), truncated(x0), truncated(y0),
-                         truncated(x1 - x0), truncated(y1 - y0));
+    m_device->fillRect2D(packColour(a * 255.0f, r * 255.0f, g * 255.0f, b * 255.0f), truncatedToInt(x0), truncatedToInt(y0),
+                         truncatedToInt(x1 - x0), truncatedToInt(y1 - y0));
 }
 
 void GameLua::drawRectLines(float x0, float y0, float x1, float y1, float, float r, float g, float b, float a)
 {
     const unsigned colour = packColour(a * 255.0f, r * 255.0f, g * 255.0f, b * 255.0f);
-    const int left = truncated(x0);
-    const int top = truncated(y0);
-    const int right = truncated(x1);
-    const int bottom = truncated(y1);
+    const int left = truncatedToInt(x0);
+    const int top = truncatedToInt(y0);
+    const int right = truncatedToInt(x1);
+    const int bottom = truncatedToInt(y1);
     m_device->drawLine2D(colour, left, top, right, top, 1);
     m_device->drawLine2D(colour, left, top, left, bottom, 1);
     m_device->drawLine2D(colour, right, top, right, bottom, 1);
@@ -105,8 +93,8 @@ void GameLua::drawRectLines(float x0, float y0, float x1, float y1, float, float
 
 void GameLua::drawLine2D(float x0, float y0, float x1, float y1, float width, float r, float g, float b, float a)
 {
-    m_device->drawLine2D(packColour(a, r, g, b), truncated(x0), truncated(y0), truncated(x1), truncated(y1),
-                         truncated(width));
+    m_device->drawLine2D(packColour(a, r, g, b), truncatedToInt(x0), truncatedToInt(y0), truncatedToInt(x1), truncatedToInt(y1),
+                         truncatedToInt(width));
 }
 
 void GameLua::drawTexturedRect(const lang::String& name, float x0, float y0, float x1, float y1, bool)
@@ -122,8 +110,8 @@ void GameLua::drawTexturedRect(const lang::String& name, float x0, float y0, flo
     const math::float4 scaleBias(static_cast<float>(texture->width()), static_cast<float>(texture->height()),
                                  m_topLeftX - static_cast<float>(sprite->getPositionInSheetX()),
                                  m_topLeftY - static_cast<float>(sprite->getPositionInSheetY()));
-    m_device->texturizeRect2D(image, scaleBias, truncated(x0), truncated(y0), truncated(x1 - x0),
-                              truncated(y1 - y0));
+    m_device->texturizeRect2D(image, scaleBias, truncatedToInt(x0), truncatedToInt(y0), truncatedToInt(x1 - x0),
+                              truncatedToInt(y1 - y0));
 }
 
 void GameLua::drawWindowResizer()
@@ -270,7 +258,7 @@ void GameLua::startNewTrajectory()
 
 lang::Array<math::float2>& GameLua::trailList(lang::Array<math::float2>* lists, float n, const char* function)
 {
-    const int index = m_trajectoryBase + truncated(n) - 1;
+    const int index = m_trajectoryBase + truncatedToInt(n) - 1;
     if (!(n == n) || index < 0 || index >= TRAIL_LISTS)
         lang::throwError(lua::LuaException(lang::Format(
             "{0}: trail {1} is outside the current group (1 to {2})", function, n, TRAIL_LISTS - m_trajectoryBase)));

@@ -14,7 +14,7 @@
 #include "lang/throwError.h"
 #include "lua/LuaException.h"
 #include "lua/LuaTable.h"
-#include "orbalune/RotationState.h"
+#include "orbalune/DrawingState.h"
 
 namespace orbalune
 {

@@ -17,7 +17,7 @@
 #include "math/RandomUtil.h"
 #include "orbalune/GameLua.h"
 #include "orbalune/ResourcePort.h"
-#include "orbalune/RotationState.h"
+#include "orbalune/DrawingState.h"
 
 namespace orbalune
 {
@@ -69,13 +69,13 @@ Particles::~Particles()
 
 void Particles::setSoftLimit(float limit, float factor)
 {
-    m_softLimit = static_cast<int>(limit);
+    m_softLimit = truncatedToInt(limit);
     m_softFraction = factor;
 }
 
 void Particles::setHardLimit(float limit)
 {
-    m_hardLimit = static_cast<int>(limit);
+    m_hardLimit = truncatedToInt(limit);
 }
 
 void Particles::resetLimits()

@@ -98,8 +98,11 @@ namespace drawingtest
 
         void TearDown() override
         {
-            physicstest::PhysicsHost::TearDown();
+            // The port goes before the interpreter its script objects live in.
+            host = nullptr;
+            sounds = nullptr;
             resources = nullptr;
+            physicstest::PhysicsHost::TearDown();
         }
 
         // Packs a picture of flat-colour sprites side by side into sheet.spr and loads it.

@@ -82,6 +82,8 @@ TEST_F(ParticleEffects, Limits)
         {"_G.particles.setSoftLimit(500, 0.5) _G.particles.setHardLimit(1000)", 125, 20, true, 0},
         {"_G.particles.setSoftLimit(40, 0.25)", 30, 20, true, 5},
         {"_G.particles.setSoftLimit(40, 0.25)", 30, 20, false, 5},
+        // Limits beyond numbers: not a number is 0, infinity the largest int.
+        {"_G.particles.setSoftLimit(0/0, 0.5) _G.particles.setHardLimit(1/0)", 0, 2, false, 1},
     };
     for (const Case& c : cases)
     {

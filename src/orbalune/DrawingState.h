@@ -1,5 +1,5 @@
-#ifndef ORBALUNE_ROTATIONSTATE_H
-#define ORBALUNE_ROTATIONSTATE_H
+#ifndef ORBALUNE_DRAWINGSTATE_H
+#define ORBALUNE_DRAWINGSTATE_H
 
 #include <cmath>
 
@@ -23,6 +23,18 @@ inline void setStateRotation(gr::RenderState2D& rs, float angle)
     rs.m10 = -rs.m01;
 }
 
+/** v truncated toward zero and held within the range of int; NaN gives 0. */
+inline int truncatedToInt(float v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483520.0f)
+        return 2147483520;
+    if (v <= -2147483520.0f)
+        return -2147483520;
+    return static_cast<int>(v);
+}
+
 } // orbalune
 
-#endif // ORBALUNE_ROTATIONSTATE_H
+#endif // ORBALUNE_DRAWINGSTATE_H
