@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
-#include <set>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -332,13 +331,8 @@ TEST_F(GameHost, PublishesTheNativeFunctionsWithTheirKindsAndArgumentTypes)
             values.push_back(valueOf(t));
         if (std::string(f.name) == "createJoint")
             values[0] = "{type = 5, end1 = 'b0', end2 = 'b1'}";
-        // The application's locale step is covered by the start-up tests;
-        // the functions that need the 2D resources or a theme, which this
-        // host has not, by the drawing tests (ClipText, Themes).
-        static const std::set<std::string> elsewhere = {"initLocales", "clipText", "createThemeSprite",
-                                                        "removeThemeSprite", "modifyThemeSprite", "drawLayer",
-                                                        "setTheme"};
-        if (elsewhere.count(f.name) == 0)
+        // The application's locale step is covered by the start-up tests.
+        if (std::string(f.name) != "initLocales")
         {
             // Taken by their types, these refuse the plain values by their
             // own checks (no theme layer 1, no sprite 'a', no font here).
