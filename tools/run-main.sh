@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds liborbalune.so and prints the symbols it
 # exports; builds the sample game's shipped tree with the content packer;
-# then runs the game: the desktop launcher headless (Mesa's surfaceless EGL)
-# with the real library over that tree for 300 frames, writes the last
-# frame as a PNG, and leaves "settings.lua" (sealed under the save key) in
-# the application data folder.
+# then plays the finished sample game: the desktop launcher headless (Mesa's
+# surfaceless EGL) with the real library over that tree, paced at 30 frames
+# a second, for 400 frames of the scripted play in data/play/events.txt
+# (three levels, a throw each); writes each level's first and last frame as
+# PNG and the sound as a WAV, and leaves "settings.lua" and "highscores.lua"
+# (the play record, both sealed under the save key) in the application data
+# folder.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -20,13 +23,17 @@ nm -D --defined-only -C "$lib" | awk '$2 ~ /^[TDBRVW]$/ { $1 = ""; print }' | so
 run=$build/launcher-run
 rm -rf "$run"
 mkdir -p "$run/data"
-echo "== launcher: the sample game, 300 frames, headless"
-"$JAVA_HOME/bin/java" -Xcheck:jni -Djava.awt.headless=true -cp "$build/java/orbalune.jar" \
+echo "== launcher: the sample game, 400 frames at 30 per second, headless"
+"$JAVA_HOME/bin/java" -Xcheck:jni -Djava.awt.headless=true -Dorbalune.audio=wav -cp "$build/java/orbalune.jar" \
   orbalune.launcher.Launcher \
   --library "$lib" \
   --surface-library "$build/java/liborbalune_launcher.so" \
-  --size 480x320 --frames 300 --data "$run/data" --assets "$build/game-data" \
-  --out "$run/frames" --dump last
-echo "== frame: $run/frames/frame-000299.png"
+  --size 480x320 --frames 400 --fps 30 --events data/play/events.txt \
+  --data "$run/data" --assets "$build/game-data" \
+  --out "$run/frames" --dump 5,115,120,235,240,355,last
+echo "== frames: $run/frames"
 test -s "$run/data/settings.lua"
-echo "== saved settings (sealed): $run/data/settings.lua"
+test -s "$run/data/highscores.lua"
+test -s "$run/data/audio-output.wav"
+echo "== saved settings and play record (sealed): $run/data/settings.lua $run/data/highscores.lua"
+echo "== sound: $run/data/audio-output.wav"

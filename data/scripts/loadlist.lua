@@ -4,7 +4,8 @@ loadList = {
     sheets = { "sample" },
     fonts = { "sample" },
     texts = { "TEXTS_BASIC" },
-    sounds = { "beep" },
+    sounds = { "beep", "crack" },
+    levels = { "level1", "level2", "level3" },
 }
 starLevels = #starTable.limits
 particleKinds = { "spark" }

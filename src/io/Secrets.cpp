@@ -31,6 +31,7 @@ const Setting CONTENT_KEY = {"contentKey", "ORBALUNE_CONTENT_KEY"};
 const Setting SAVE_KEY = {"saveKey", "ORBALUNE_SAVE_KEY"};
 const Setting ANALYTICS_FREE = {"analyticsKeyFree", "ORBALUNE_ANALYTICS_KEY_FREE"};
 const Setting ANALYTICS_PREMIUM = {"analyticsKeyPremium", "ORBALUNE_ANALYTICS_KEY_PREMIUM"};
+const Setting UPDATE_SERVER = {"updateServer", "ORBALUNE_UPDATE_SERVER"};
 
 std::string trim(const std::string& s)
 {
@@ -161,6 +162,25 @@ lang::String Secrets::analyticsKey(bool premium)
     {
         if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
             malformed(s, source);
+    }
+    return lang::String(text.c_str());
+}
+
+lang::String Secrets::updateServer()
+{
+    const char* source = "";
+    std::string text = find(UPDATE_SERVER, source);
+    // Scheme and host, ending with the slash the paths are appended to; no
+    // spaces or controls, which would change the request line.
+    const bool http = text.compare(0, 7, "http://") == 0;
+    const bool https = text.compare(0, 8, "https://") == 0;
+    const size_t hostStart = https ? 8 : 7;
+    if ((!http && !https) || text.size() <= hostStart + 1 || text.back() != '/' || text[hostStart] == '/')
+        malformed(UPDATE_SERVER, source);
+    for (char c : text)
+    {
+        if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 0x7f)
+            malformed(UPDATE_SERVER, source);
     }
     return lang::String(text.c_str());
 }

@@ -37,6 +37,12 @@ public:
     /** The analytics application key: the premium one or the free one. */
     static lang::String analyticsKey(bool premium);
 
+    /**
+     * The update server's base address (ORBALUNE_UPDATE_SERVER, setting
+     * "updateServer"): "http://" or "https://", a host, ending with "/".
+     * Never printed: a malformed one throws naming only the setting.
+     */
+    static lang::String updateServer();
     /** Length of a cipher key in bytes. */
     static const int CIPHER_KEY_BYTES = 32;
     /** Length of an analytics key in characters. */

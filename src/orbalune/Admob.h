@@ -3,6 +3,7 @@
 
 #include "gr/Context.h"
 #include "lang/String.h"
+#include <jni.h>
 
 namespace orbalune
 {
@@ -16,9 +17,14 @@ class GameLua;
  * creates it after the host, hands it to the host and deletes it at
  * shutdown.
  *
- * This build opens no Java ad view yet: the operations hand what they would
- * ask of Java to the installed observer (tests watch through it), and the
- * callbacks forward to the host as the ad views will.
+ * The Java side holds a com.pelmo.glimmerfox.AdViewWrapper (the banner) and
+ * a com.pelmo.glimmerfox.InterstitialAdWrapper (full-screen ads and videos),
+ * both made with this bridge's handle (its address as a 64-bit long). Their
+ * reports come back through the four exported callbacks, which accept only
+ * the handle of a live bridge (fromHandle). Every Java call goes through
+ * io::Jni: a missing class or method, or a Java exception, is printed and
+ * the call does nothing, so ads never stop the game. An installed observer
+ * also sees each request (diagnostics of the tests).
  *
  * Renderer thread only.
  */
@@ -66,6 +72,12 @@ public:
 
     GameLua* host() const                       {return m_host;}
 
+    /** The handle Java holds: the address widened to 64 bits with sign extension. */
+    jlong handle() const;
+
+    /** The live bridge whose handle this is, or null (0, a made-up or a deleted one). */
+    static Admob* fromHandle(jlong handle);
+
     /** Installs the observer (not owned; null removes it). */
     static void setObserver(Observer* observer);
 
@@ -74,7 +86,18 @@ private:
     GameApp* m_app;
     gr::Context* m_device;
 
-    void call(const char* method, const lang::String& id = lang::String());
+    jobject m_banner;
+    jobject m_interstitial;
+    jmethodID m_bannerShow;
+    jmethodID m_bannerHide;
+    jmethodID m_bannerRequestAd;
+    jmethodID m_requestVideoAd;
+    jmethodID m_showVideoAd;
+    jmethodID m_requestAndShowVideo;
+
+    void createViews(const lang::String& a, const lang::String& b, const lang::String& c, const lang::String& d);
+    /** Calls method on target (with id as a Java string when given); failures are printed. */
+    void call(jobject target, jmethodID method, const char* name, const lang::String* id);
 };
 
 } // orbalune

@@ -13,10 +13,12 @@ namespace orbalune
  * parameters. A repeated start or end is ignored; events go out whether or
  * not a session is open.
  *
- * This build sends nothing to an analytics service yet: the operations keep
- * the session flag and hand what they would send to the installed observer
- * (tests watch through it). Nothing here prints or keeps the application
- * key.
+ * The calls go to the Java analytics agent com.flurry.android.FlurryAgent
+ * through io::Jni, with the application object (com.pelmo.vumi.App) as the
+ * context. A missing class or method, or a Java exception, is printed and the
+ * call does nothing: analytics never stop the game. An installed observer
+ * also sees what is sent (diagnostics of the tests). Nothing here prints or
+ * keeps the application key: a failing session start prints a fixed line.
  *
  * Renderer thread only.
  */

@@ -358,7 +358,7 @@ public:
     void drawLayer(float);
     void setTheme(const lang::String&);
 
-    // Service bridges (GameLuaBridges.cpp; partly placeholders)
+    // Service bridges (GameLuaBridges.cpp)
     void captureMouse(bool);
     bool isMouseCaptured();
     void setFullScreenMode(bool);
@@ -398,6 +398,42 @@ public:
     void logFlurryEventWithParam(const lang::String&, const lang::String&, const lang::String&);
     void logFlurryEventWithParams(const lang::String&, const lang::String&);
     void playVideo(const lang::String&);
+
+    // Services this platform does not have: hooks with no effect (GameLuaBridges.cpp).
+    void prepareGameCenter();
+    void removeGameCenter();
+    void removeSupport();
+    void getFriends();
+    void setFriends();
+    void getLeaderboardCategories();
+    void setLeaderboardCategories();
+    void getLeaderboardScoresForFriends();
+    void setLeaderboardScores();
+    void getAchievements();
+    void setAchievements();
+    void setAchievementMetaData();
+    void getLeaderboardScoreForLocalPlayer();
+    void showAchievementPopUp();
+    void highScoresPosted();
+    void stopMainMenuAnimation();
+    void hideLoadingInitGameCenter();
+    void prepareiAd();
+    void setInterstitialReady();
+    void interstitialDismissed();
+    void setItemDescription();
+    void initItemPurchase();
+    void restoreItems();
+    void buyItem();
+    int getAvailableItemCount();
+    bool isIapAllowed();
+    lua::LuaTable getItemAt(float);
+    /** The two update-check worker bodies (empty: no request is sent). */
+    void latestVersionProc(lang::String address);
+    void updateCheckProc();
+    /** The address of the last "requestLatestVersionNumber" (never printed). */
+    const lang::String& updateCheckAddress() const {return m_updateCheckAddress;}
+    /** How many update-check worker bodies have run to their end (process-wide). */
+    static int updateCheckWorkersFinished();
 
     // Physics: the native operations other parts of the game use
     // (GameLuaObjects.cpp, GameLuaJoints.cpp, GameLuaContacts.cpp).
@@ -559,6 +595,7 @@ private:
     lang::Ptr<pf::VideoPlayer> m_videoPlayer;
     lua::WebViewLuaInterface m_webView;
     lang::Ptr<lang::Thread> m_updateCheckWorker;
+    lang::String m_updateCheckAddress;
     // The first exception a contact callback raised inside a world call.
     std::exception_ptr m_contactError;
 };

@@ -1,20 +1,64 @@
-// Service bridges: ads and analytics through their bridges, and the host's
-// operations the ad views report to.
-//
-// The other platform functions (alert box, device identifier, notifications,
-// video, full screen, mouse, resolution, update check, game centre, iAds,
-// purchases) are placeholders until the service bridges land: the scripts'
-// arguments are checked by their declared types; results are zeros.
+// Service bridges: alerts, the device identifier, notifications, video, the
+// platform interface, ads and analytics through their bridges, the update
+// check, the host's operations the ad views report to, and the hooks of the
+// services this platform does not have (empty).
 #include "orbalune/GameLua.h"
 
+#include "framework/App.h"
+#include "framework/OSInterface.h"
+#include "io/Secrets.h"
 #include "lang/Debug.h"
+#include "lang/FuncBase.h"
+#include "lang/Functor.h"
 #include "lua/LuaStackRestore.h"
 #include "lua/LuaState.h"
 #include "orbalune/Admob.h"
+#include "orbalune/GameApp.h"
 #include "orbalune/GameFlurry.h"
+#include "pf/AlertBox.h"
+#include "pf/DeviceID.h"
+#include <atomic>
 
 namespace orbalune
 {
+
+namespace
+{
+
+std::atomic<int> s_updateWorkersFinished(0);
+
+/** One update-check worker body of a host, run on the worker's thread. */
+class UpdateCheckCall :
+    public lang::FuncBase
+{
+public:
+    UpdateCheckCall(GameLua* host, const lang::String& address, bool latestVersion) :
+        m_host(host), m_address(address), m_latestVersion(latestVersion)
+    {
+    }
+
+    void operator()() override
+    {
+        if (m_latestVersion)
+            m_host->latestVersionProc(m_address);
+        else
+            m_host->updateCheckProc();
+        s_updateWorkersFinished.fetch_add(1);
+    }
+
+    lang::FuncBase* clone() const override
+    {
+        return new UpdateCheckCall(m_host, m_address, m_latestVersion);
+    }
+
+private:
+    GameLua* m_host;
+    lang::String m_address;
+    bool m_latestVersion;
+};
+
+} // namespace
+
 
 void GameLua::requestAd(const lang::String& id)
 {
@@ -127,38 +171,53 @@ void GameLua::logFlurryEventWithParams(const lang::String& event, const lang::St
     GameFlurry::logEvent(event, parameters);
 }
 
-void GameLua::notificationReceived(const lang::String&)
+void GameLua::notificationReceived(const lang::String& text)
 {
+    if (m_notificationCallback.length() > 0)
+        call(m_notificationCallback.c_str(), text);
 }
 
 void GameLua::videoPlayEnded()
 {
+    if (framework::OSInterface* os = m_app->getOSInterface())
+        os->startUpdate();
+    m_app->activateAudio(true);
 }
 
-void GameLua::captureMouse(bool)
+void GameLua::captureMouse(bool capture)
 {
+    if (framework::OSInterface* os = m_app->getOSInterface())
+        os->captureMouse(capture);
 }
 
 bool GameLua::isMouseCaptured()
 {
-    return false;
+    framework::OSInterface* os = m_app->getOSInterface();
+    return os != nullptr && os->isMouseCaptured();
 }
 
-void GameLua::setFullScreenMode(bool)
+void GameLua::setFullScreenMode(bool fullscreen)
 {
+    if (framework::OSInterface* os = m_app->getOSInterface())
+        os->setFullscreen(fullscreen);
 }
 
-void GameLua::setResolution(float, float)
+void GameLua::setResolution(float width, float height)
 {
+    if (framework::OSInterface* os = m_app->getOSInterface())
+        os->setResolution(static_cast<int>(width), static_cast<int>(height));
 }
 
 bool GameLua::isInFullScreenMode()
 {
-    return false;
+    framework::OSInterface* os = m_app->getOSInterface();
+    return os != nullptr && os->isFullscreen();
 }
 
-void GameLua::setIsMultitouchMouseWheelSimulationEnabled(bool)
+void GameLua::setIsMultitouchMouseWheelSimulationEnabled(bool enabled)
 {
+    if (GameApp* game = dynamic_cast<GameApp*>(m_app))
+        game->setWheelSimulation(enabled);
 }
 
 bool GameLua::doesMouseClickSetsTouchCount()
@@ -168,15 +227,48 @@ bool GameLua::doesMouseClickSetsTouchCount()
 
 lang::String GameLua::getDeviceID()
 {
-    return lang::String();
+    lang::Ptr<pf::DeviceID> id = new pf::DeviceID();
+    return id->getDeviceIDHash();
 }
 
 void GameLua::requestLatestVersionNumber()
 {
+    m_checkUpdate = false;
+    lang::String version("1.0.0");
+    {
+        lua_State* state = getLuaState()->getState();
+        lua::LuaStackRestore restore(getLuaState());
+        lua::LuaState::checkStack(state, 1);
+        pushMember("gameVersionNumber");
+        // A string, or a number in the interpreter's own text of it.
+        if (lua_isstring(state, -1))
+            version = lang::String(lua_tostring(state, -1));
+    }
+    lang::String address = io::Secrets::updateServer() + "drm/checklatest.php?" + "version=" + version +
+                           "&debugVersion=1.1.0";
+    m_updateCheckAddress = address;
+    lang::Functor body(new UpdateCheckCall(this, address, true));
+    // The previous worker is released (and joined) as the new one takes its place.
+    m_updateCheckWorker = new lang::Thread(body, true);
 }
 
 void GameLua::checkForUpdates()
 {
+    lang::Functor body(new UpdateCheckCall(this, lang::String(), false));
+    m_updateCheckWorker = new lang::Thread(body, true);
+}
+
+void GameLua::latestVersionProc(lang::String)
+{
+}
+
+void GameLua::updateCheckProc()
+{
+}
+
+int GameLua::updateCheckWorkersFinished()
+{
+    return s_updateWorkersFinished.load();
 }
 
 void GameLua::callVersionUpdater()
@@ -187,8 +279,11 @@ void GameLua::goToTaskSwitcherLua()
 {
 }
 
-void GameLua::setGameOn(bool)
+void GameLua::setGameOn(bool on)
 {
+    // The screen may not sleep while the game is on.
+    if (framework::OSInterface* os = m_app->getOSInterface())
+        os->allowSleep(!on);
 }
 
 void GameLua::postHighscore(const lang::String&, float, bool)
@@ -199,8 +294,15 @@ void GameLua::unlockAchievement(const lang::String&, const lang::String&)
 {
 }
 
-void GameLua::showAlertBox(const lang::String&, const lang::String&)
+void GameLua::showAlertBox(const lang::String& title, const lang::String& message)
 {
+    int shown;
+    {
+        lang::Ptr<pf::AlertBox> alert = new pf::AlertBox();
+        shown = alert->show(title, message, 0, nullptr);
+    }
+    if (shown == -1)
+        call("showSystemPopup", title, message);
 }
 
 void GameLua::initGameCenter()
@@ -239,26 +341,73 @@ void GameLua::showInterstitial()
 {
 }
 
-bool GameLua::addNotificationAfter(const lang::String&, float, const lang::String&)
+bool GameLua::addNotificationAfter(const lang::String& id, float seconds, const lang::String& text)
 {
-    return false;
+    return m_localNotifications->addNotificationAfter(id, seconds, text);
 }
 
-bool GameLua::removeNotification(const lang::String&)
+bool GameLua::removeNotification(const lang::String& id)
 {
-    return false;
+    return m_localNotifications->removeNotification(id);
 }
 
 void GameLua::removeAllNotifications()
 {
+    m_localNotifications->removeAllNotifications();
 }
 
-void GameLua::setNotificationCallback(const lang::String&)
+void GameLua::setNotificationCallback(const lang::String& name)
 {
+    m_notificationCallback = name;
 }
 
-void GameLua::playVideo(const lang::String&)
+void GameLua::playVideo(const lang::String& name)
 {
+    if (!m_videoPlayer->playFullscreen(m_app->path(name), this))
+        return;
+    if (framework::OSInterface* os = m_app->getOSInterface())
+        os->stopUpdate();
+    m_app->activateAudio(false);
+}
+
+void GameLua::prepareGameCenter() {}
+void GameLua::removeGameCenter() {}
+void GameLua::removeSupport() {}
+void GameLua::getFriends() {}
+void GameLua::setFriends() {}
+void GameLua::getLeaderboardCategories() {}
+void GameLua::setLeaderboardCategories() {}
+void GameLua::getLeaderboardScoresForFriends() {}
+void GameLua::setLeaderboardScores() {}
+void GameLua::getAchievements() {}
+void GameLua::setAchievements() {}
+void GameLua::setAchievementMetaData() {}
+void GameLua::getLeaderboardScoreForLocalPlayer() {}
+void GameLua::showAchievementPopUp() {}
+void GameLua::highScoresPosted() {}
+void GameLua::stopMainMenuAnimation() {}
+void GameLua::hideLoadingInitGameCenter() {}
+void GameLua::prepareiAd() {}
+void GameLua::setInterstitialReady() {}
+void GameLua::interstitialDismissed() {}
+void GameLua::setItemDescription() {}
+void GameLua::initItemPurchase() {}
+void GameLua::restoreItems() {}
+void GameLua::buyItem() {}
+
+int GameLua::getAvailableItemCount()
+{
+    return 0;
+}
+
+bool GameLua::isIapAllowed()
+{
+    return false;
+}
+
+lua::LuaTable GameLua::getItemAt(float)
+{
+    return lua::LuaTable(getLuaState());
 }
 
 } // orbalune

@@ -306,8 +306,9 @@ namespace
 TEST_F(GameHost, PublishesTheNativeFunctionsWithTheirKindsAndArgumentTypes)
 {
     startHost();
-    // "logFlurryEventWithParams" and "saveLuaFile" name a table of the host.
-    run("a = {}");
+    // "logFlurryEventWithParams" and "saveLuaFile" name a table of the host;
+    // without a Java alert "showAlertBox" calls the scripts' "showSystemPopup".
+    run("a = {} function showSystemPopup() end");
     // The physics functions check their input: the world's tables, two
     // objects a joint can link and a polygon's vertices.
     run("objects.world = {} objects.joints = {} addVertex(0, 0) addVertex(1, 0) addVertex(0, 1)"

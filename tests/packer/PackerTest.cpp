@@ -241,3 +241,52 @@ TEST_F(PackerTest, MalformedKeyIsNamedNotShown)
 }
 
 } // namespace
+
+namespace
+{
+
+// A level is sealed only when its table text passes the game's level reader;
+// a refused one names the file and the line, and nothing is written.
+TEST_F(PackerTest, LevelsAreCheckedBeforeSealing)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        int line;   // 0: accepted
+    };
+    const Case cases[] = {
+        {"a level table", "objects = {\n  { name = \"b1\", x = 3.5, y = -2 },\n  { name = \"b2\", x = 1e2 },\n}\n"
+                          "gravity = 20\n", 0},
+        {"a function call", "objects = {}\nos.execute(\"rm -rf /\")\n", 2},
+        {"a key given twice", "a = 1\nb = 2\nt = { x = 1,\n x = 2 }\n", 4},
+        {"an expression", "a = 1 + 2\n", 1},
+    };
+    for (const Case& c : cases)
+    {
+        write("level.lua", c.text);
+        std::string messages;
+        const int status = pack({"seal", "--level", path("level.lua"), path("out.lua")}, &messages);
+        if (c.line == 0)
+        {
+            ASSERT_EQ(status, 0) << c.what << ": " << messages;
+            lang::Array<unsigned char> plain;
+            ASSERT_TRUE(decrypt(read("out.lua"), kContentKey, &plain)) << c.what;
+            io::ByteArrayInputStream archive(plain.data(), plain.size());
+            io::ZipFileInputStream zip(archive, io::ZipFileInputStream::FileFormat(0));
+            lang::Ptr<io::ZipEntryInputStream> entry = zip.getEntryStream(0);
+            EXPECT_EQ(std::string(entry->data(), entry->data() + entry->available()), c.text) << c.what;
+            remove(path("out.lua").c_str());
+        }
+        else
+        {
+            EXPECT_EQ(status, 1) << c.what;
+            const std::string expected = "orbalune-packer: Table text " + path("level.lua") + " refused at line " +
+                                         std::to_string(c.line) + ": ";
+            EXPECT_EQ(messages.substr(0, expected.size()), expected) << c.what << ": " << messages;
+            EXPECT_FALSE(exists("out.lua")) << c.what;
+        }
+    }
+}
+
+} // namespace

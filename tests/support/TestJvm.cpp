@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -51,6 +52,9 @@ namespace testsupport
         void create()
         {
             std::string classPath = std::string("-Djava.class.path=") + ORBALUNE_TEST_JAR;
+            // A test program may put more on the class path (such as the Java side's jar).
+            if (const char* extra = std::getenv("ORBALUNE_TEST_CLASS_PATH"))
+                classPath += std::string(":") + extra;
             JavaVMOption options[4];
             options[0].optionString = const_cast<char*>(classPath.c_str());
             options[0].extraInfo = nullptr;

@@ -34,6 +34,8 @@ const char* usage()
         "                                  SPRT, COMP, FONT, TEXT (TEXT always last)\n"
         "  seal --content IN OUT           shipped content: IN as a one-entry 7z archive,\n"
         "                                  AES-256 encrypted under the content key\n"
+        "  seal --level IN OUT             a level: its table text checked as the game reads\n"
+        "                                  it, then sealed as --content does\n"
         "  seal --save IN OUT              a saved table: its text encrypted under the save key\n"
         "\n"
         "Descriptions hold a directive per line, '#' starts a comment; paths are\n"
@@ -247,9 +249,10 @@ int command(const std::vector<std::string>& args, Outputs& outputs)
     }
     if (cmd == "seal")
     {
-        if (rest.size() != 3 || (rest[0] != "--content" && rest[0] != "--save"))
-            throw UsageError("seal takes --content or --save, an input and an output");
-        outputs.add(rest[2], rest[0] == "--content" ? sealContent(rest[1]) : sealSave(rest[1]));
+        if (rest.size() != 3 || (rest[0] != "--content" && rest[0] != "--save" && rest[0] != "--level"))
+            throw UsageError("seal takes --content, --level or --save, an input and an output");
+        outputs.add(rest[2], rest[0] == "--content" ? sealContent(rest[1])
+                             : rest[0] == "--level" ? sealLevel(rest[1]) : sealSave(rest[1]));
         return 0;
     }
     if (cmd == "help" || cmd == "--help" || cmd == "-h")

@@ -1,4 +1,7 @@
 #include "Seal.h"
+
+#include "lua/LuaException.h"
+#include "lua/LuaTableReader.h"
 #include "PackError.h"
 #include "Png.h"
 
@@ -122,6 +125,21 @@ Bytes sealContent(const std::string& input)
 Bytes sealSave(const std::string& input)
 {
     return encrypt(readFileBytes(input), false);
+}
+
+Bytes sealLevel(const std::string& input)
+{
+    // A level is sealed only when the game's level reader would take its text.
+    const Bytes text = readFileBytes(input);
+    try
+    {
+        lua::LuaTableReader::check(text.data(), static_cast<int>(text.size()), lang::String(input.c_str()));
+    }
+    catch (const lua::LuaException& e)
+    {
+        throw PackError(e.getMessage().format().c_str());
+    }
+    return sealContent(input);
 }
 
 } // packer

@@ -19,6 +19,12 @@ Bytes sealContent(const std::string& input);
 /** A saved table: its text encrypted under the save key. */
 Bytes sealSave(const std::string& input);
 
+/**
+ * A level: its text checked as the game's level reader checks it (a refused
+ * text throws PackError with the reader's message), then sealed as content.
+ */
+Bytes sealLevel(const std::string& input);
+
 /** AES-256-CBC of bytes through lang::AESUtil; the key is not kept. */
 Bytes encrypt(const Bytes& plain, bool contentKey);
 

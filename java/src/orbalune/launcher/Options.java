@@ -11,6 +11,8 @@ public final class Options {
     public File dataDir = new File("orbalune-data");
     public File assetRoot = new File(".");
     public int frames = 300;
+    /** Frames per second the run is paced at; 0 runs them as fast as they come. */
+    public int fps;
     public File events;
     public File frameDir = new File("frames");
     public final Set<Integer> dumpFrames = new HashSet<>();
@@ -26,6 +28,7 @@ public final class Options {
         "  --data DIR             application data folder (orbalune-data)",
         "  --assets DIR           root of the shipped files that readFile serves (.)",
         "  --frames N             frames to run (300); fewer when the game quits",
+        "  --fps N                pace the frames at N per second (as fast as possible)",
         "  --events FILE          scripted input events",
         "  --out DIR              where frames are written (frames)",
         "  --dump N[,N...]|last   frames to write as PNG",
@@ -65,6 +68,9 @@ public final class Options {
                     break;
                 case "--frames":
                     o.frames = positive(value(args, ++i, arg), arg);
+                    break;
+                case "--fps":
+                    o.fps = nonNegative(value(args, ++i, arg), arg);
                     break;
                 case "--events":
                     o.events = new File(value(args, ++i, arg));

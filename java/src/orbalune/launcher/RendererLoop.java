@@ -76,7 +76,9 @@ public final class RendererLoop implements Runnable {
     private void frames() throws IOException {
         FrameWriter writer = new FrameWriter(options.frameDir);
         Set<Integer> dumps = options.dumpFrames;
+        final long start = System.nanoTime();
         for (int frame = 0; frame < options.frames; frame++) {
+            pace(start, frame);
             deliver(frame);
             if (quitRequested) {
                 break;
@@ -95,6 +97,23 @@ public final class RendererLoop implements Runnable {
             }
         }
         renderer.runCallbacks();
+    }
+
+    /** With --fps, waits until the frame's due time (frame / fps seconds after start). */
+    private void pace(long start, int frame) {
+        if (options.fps <= 0) {
+            return;
+        }
+        long due = start + frame * 1_000_000_000L / options.fps;
+        long wait;
+        while ((wait = due - System.nanoTime()) > 0) {
+            try {
+                Thread.sleep(wait / 1_000_000L, (int) (wait % 1_000_000L));
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+                return;
+            }
+        }
     }
 
     /** Moves queued events over and delivers, in queue order, those due by this frame. */

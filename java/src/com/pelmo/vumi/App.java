@@ -8,7 +8,7 @@ import java.io.File;
  * audio output's recording go. The native side reaches it through
  * getInstance().
  */
-public final class App {
+public final class App extends android.content.Context {
     /** The property naming the data folder of an App made on first use. */
     public static final String DATA_DIR_PROPERTY = "orbalune.dataDir";
 
