@@ -4,11 +4,9 @@
 // (AES-256 under the save key over the table's text; plain text is read
 // too).
 #include "orbalune/GameLua.h"
+#include "orbalune/AtomicFileWrite.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "framework/App.h"
 #include "io/AESUtil.h"
@@ -31,45 +29,6 @@
 
 namespace orbalune
 {
-
-namespace
-{
-
-/**
- * Writes the bytes to path through path + ".tmp", forced to storage, and
- * renames it over path only when all of it was written: a failed save
- * leaves the previous file as it was. Throws io::IOException.
- */
-void writeFileAtomically(const lang::String& path, const lang::Array<unsigned char>& bytes)
-{
-    const lang::String temporary = path + ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        lang::throwError(io::IOException(lang::Format("Failed to open {0} for writing", path)));
-    bool ok = true;
-    int done = 0;
-    while (ok && done < bytes.size())
-    {
-        ssize_t n = ::write(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
-        if (n > 0)
-            done += static_cast<int>(n);
-        else if (!(n < 0 && errno == EINTR))
-            ok = false;
-    }
-    if (ok)
-        ok = ::fsync(fd) == 0;
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok)
-        ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok)
-    {
-        std::remove(temporary.c_str());
-        lang::throwError(io::IOException(lang::Format("Failed to write {1} bytes to {0}", path, bytes.size())));
-    }
-}
-
-} // namespace
 
 lang::Ptr<io::ZipEntryInputStream> GameLua::openContentEntry(const lang::String& fullName, lang::String* streamName)
 {

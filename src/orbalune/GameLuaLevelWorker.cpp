@@ -2,16 +2,14 @@
 // check as level text and the download cache. It shares only the pending
 // level's state with the host (see LevelLoadData.h).
 #include "orbalune/LevelDownload.h"
+#include "orbalune/AtomicFileWrite.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -148,47 +146,6 @@ lang::Array<unsigned char> get(const lang::String& address, int limit, int timeo
     return LevelDownload::readAll(in, announced, limit);
 }
 
-/**
- * Writes the bytes to path + ".tmp", forced to storage, then renames it
- * over path only while the job may still write; otherwise the temporary
- * file goes again. Throws io::IOException when the file cannot be written.
- */
-void saveToCache(const LevelDownload::Job& job, const lang::String& path, const lang::Array<unsigned char>& bytes)
-{
-    const lang::String temporary = path + ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        lang::throwError(io::IOException(lang::Format("Failed to open {0} for writing", path)));
-    bool ok = true;
-    int done = 0;
-    while (ok && done < bytes.size())
-    {
-        ssize_t n = ::write(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
-        if (n > 0)
-            done += static_cast<int>(n);
-        else if (!(n < 0 && errno == EINTR))
-            ok = false;
-    }
-    if (ok)
-        ok = ::fsync(fd) == 0;
-    if (::close(fd) != 0)
-        ok = false;
-    bool renamed = false;
-    if (ok)
-    {
-        std::lock_guard<std::mutex> lock(job.state->mutex);
-        if (job.state->current(job.generation))
-        {
-            ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-            renamed = ok;
-        }
-    }
-    if (!renamed)
-        std::remove(temporary.c_str());
-    if (!ok)
-        lang::throwError(io::IOException(lang::Format("Failed to write {1} bytes to {0}", path, bytes.size())));
-}
-
 } // namespace
 
 void LevelDownload::start(const Job& job)
@@ -314,7 +271,8 @@ void download(const LevelDownload::Job& job)
         {
             if (!io::PathName::staysInside(job.cacheName))
                 lang::throwError(io::IOException(lang::Format("Failed to open {0} for writing", job.cacheName)));
-            saveToCache(job, io::PathName(job.dataRoot, job.cacheName).toString(), file);
+            writeFileAtomically(io::PathName(job.dataRoot, job.cacheName).toString(), file, &job.state->mutex,
+                                [&job] { return job.state->current(job.generation); });
         }
         catch (const io::IOException&)
         {
