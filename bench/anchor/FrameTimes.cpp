@@ -32,6 +32,15 @@ struct Recorder
     int frames = 0;
 } s_rec;
 
+/** A timed stage: its begin noted, its time added up at its end. */
+void timeStage(double& spent, Clock::time_point& began, Clock::time_point now, bool begin)
+{
+    if (begin)
+        began = now;
+    else
+        spent += millis(began, now);
+}
+
 void mark(int stage, bool begin)
 {
     Recorder& r = s_rec;
@@ -67,16 +76,10 @@ void mark(int stage, bool begin)
         }
         return;
     case framework::FrameProbe::PHYSICS:
-        if (begin)
-            r.stageBegin = now;
-        else
-            r.physics += millis(r.stageBegin, now);
+        timeStage(r.physics, r.stageBegin, now, begin);
         return;
     case framework::FrameProbe::DRAW:
-        if (begin)
-            r.stageBegin = now;
-        else
-            r.draw += millis(r.stageBegin, now);
+        timeStage(r.draw, r.stageBegin, now, begin);
         return;
     default:
         return;
