@@ -8,6 +8,7 @@
 #include "framework/AndroidOSInterface.h"
 #include "framework/App.h"
 #include "framework/AppFactory.h"
+#include "framework/FrameProbe.h"
 #include "io/Jni.h"
 #include "gr/Context.h"
 #include "hgr/DefaultResourceManager.h"
@@ -164,6 +165,7 @@ bool frame()
         return true;
     const float step = entry::FrameClock::step(previous, now);
     s_context->setTime(s_context->time() + step);
+    framework::FrameProbe::Scope probe(framework::FrameProbe::FRAME);
     s_app->update(step, s_context, 3);
     return !s_app->quitRequested();
 }

@@ -513,6 +513,8 @@ private:
     void updateDistanceSprings();
     /** The fixed steps, interpolation, publication and rolling sounds of one frame. */
     void stepPhysics(float dt, float volumes[4]);
+    /** Hands the awake dynamic bodies and the touching contacts to the frame probe. */
+    void reportWorldToProbe();
     void publishObjects(float volumes[4]);
     void publishJoints();
     void playRollingSounds(const float volumes[4]);

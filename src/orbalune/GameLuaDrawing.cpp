@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "framework/App.h"
+#include "framework/FrameProbe.h"
 #include "framework/OSInterface.h"
 #include "game/Anchor.h"
 #include "game/Resources.h"
@@ -162,6 +163,7 @@ void GameLua::drawObject(const RenderObjectData& object, bool masked)
 
 void GameLua::drawGame()
 {
+    framework::FrameProbe::Scope probe(framework::FrameProbe::DRAW);
     gr::RenderState2D& rs = m_device->getRenderState2D();
     const float left = m_topLeftX;
     const float top = m_topLeftY;

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "framework/App.h"
+#include "framework/FrameProbe.h"
 #include "gr/Context.h"
 #include "lang/Math.h"
 #include "orbalune/GameApp.h"
@@ -124,7 +125,10 @@ void GameLua::stepPhysics(float dt, float volumes[4])
     while (m_accumulator >= STEP)
     {
         updateDistanceSprings();
-        m_world->Step(STEP, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
+        {
+            framework::FrameProbe::Scope probe(framework::FrameProbe::PHYSICS);
+            m_world->Step(STEP, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
+        }
         m_accumulator -= STEP;
         // A contact callback's failure ends the frame once the world is unlocked.
         rethrowContactError();
@@ -158,6 +162,8 @@ void GameLua::stepPhysics(float dt, float volumes[4])
         }
     }
     m_world->ClearForces();
+    if (framework::FrameProbe::active())
+        reportWorldToProbe();
 
     // Interpolation between the two recorded steps, and the removal timers.
     const float alpha = m_accumulator / STEP;
@@ -188,6 +194,17 @@ void GameLua::stepPhysics(float dt, float volumes[4])
 
     publishObjects(volumes);
     publishJoints();
+}
+
+void GameLua::reportWorldToProbe()
+{
+    int awake = 0;
+    for (const b2Body* b = m_world->GetBodyList(); b != nullptr; b = b->GetNext())
+        awake += b->GetType() == b2_dynamicBody && b->IsAwake() ? 1 : 0;
+    int touching = 0;
+    for (const b2Contact* c = m_world->GetContactList(); c != nullptr; c = c->GetNext())
+        touching += c->IsTouching() ? 1 : 0;
+    framework::FrameProbe::world(awake, touching);
 }
 
 void GameLua::publishObjects(float volumes[4])

@@ -1,0 +1,1 @@
+-- The reference scene has no particles.
