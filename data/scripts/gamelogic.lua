@@ -158,6 +158,9 @@ function update(dt, frameTime)
         requestExit()
     end
     drawGameNative()
+    -- The world drawing leaves the last object's offset, turn and pivot in
+    -- the render state: the title is drawn upright at screen position.
+    setRenderState(0, 0, 1, 1, 0, 0, 0)
     _G.res.drawString("TEXTS_BASIC", "TITLE", 8, 8)
     if not finished and shotFrame >= 0 and frames - shotFrame >= FRAMES_AFTER_SHOT then
         endLevel()
