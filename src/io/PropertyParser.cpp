@@ -211,7 +211,11 @@ void PropertyParser::parsePair(int& position, int& line, lang::Array<char>& out)
             out.data(), line, m_name, m_text)));
     }
     ++position;
-    skipSpace(position, line);
+    // Blanks after the sign are skipped, the line end is not: a key with an
+    // empty value keeps it empty instead of taking the next line as its value.
+    const char* text = m_text.c_str();
+    while (position < m_length && text[position] != '\n' && isSpace(text[position]))
+        ++position;
 
     parseValue(position, line, out);
     out.add(0);

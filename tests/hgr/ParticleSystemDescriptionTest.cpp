@@ -341,3 +341,20 @@ TEST(ParticleSystemDescription, WritingKeepsEveryValueReadable)
     EXPECT_NE(written.find("\ngravity = 3.40282e+38\n"), std::string::npos);
     EXPECT_EQ(readFailure(written), "");
 }
+
+TEST(ParticleSystemDescription, EmptyNamesAreWrittenAndReadBackEmpty)
+{
+    // An empty text value stays on its line: the entries after it are still
+    // read, from the source and from what the writer makes of it.
+    lang::Ptr<ParticleSystem::Description> first =
+        readDescription(descriptionText({{"textureName", ""}, {"shaderName", ""}, {"gravity", "-2.5"}}));
+    EXPECT_EQ(first->textureName, "");
+    EXPECT_EQ(first->shaderName, "");
+    const std::string written = hgrtest::writtenText(*first);
+    EXPECT_NE(written.find("\nshaderName = \n"), std::string::npos);
+    lang::Ptr<ParticleSystem::Description> second = readDescription(written);
+    EXPECT_EQ(second->textureName, "");
+    EXPECT_EQ(second->shaderName, "");
+    EXPECT_EQ(second->gravity, -2.5f);
+    EXPECT_EQ(hgrtest::writtenText(*second), written);
+}
