@@ -1,7 +1,7 @@
 #include "game/CompoSprite.h"
 #include "game/SpriteProvider.h"
 
-#include "game/ScriptNumber.h"
+#include "lang/Math.h"
 
 #include <algorithm>
 
@@ -35,8 +35,8 @@ void CompoSprite::addSprite(int index, const lang::String& name, float x, float 
     }
     // An appended part only widens the box: no walk over the earlier parts,
     // so reading a composite stays linear in its parts.
-    const int left = scriptInteger(x) - sprite->getPivotX();
-    const int top = scriptInteger(y) - sprite->getPivotY();
+    const int left = lang::Math::toInt32(x) - sprite->getPivotX();
+    const int top = lang::Math::toInt32(y) - sprite->getPivotY();
     const int minX = std::min(-m_pivotX, left);
     const int minY = std::min(-m_pivotY, top);
     const int maxX = std::max(m_width - m_pivotX, left + sprite->getWidth());
@@ -67,8 +67,8 @@ void CompoSprite::calculateBounds()
     for (int i = 0; i < m_entries.size(); ++i)
     {
         const Entry& e = m_entries[i];
-        const int left = scriptInteger(e.x) - e.sprite->getPivotX();
-        const int top = scriptInteger(e.y) - e.sprite->getPivotY();
+        const int left = lang::Math::toInt32(e.x) - e.sprite->getPivotX();
+        const int top = lang::Math::toInt32(e.y) - e.sprite->getPivotY();
         const int right = left + e.sprite->getWidth();
         const int bottom = top + e.sprite->getHeight();
         if (i == 0)

@@ -1,5 +1,5 @@
 #include "game/LuaResources.h"
-#include "game/ScriptNumber.h"
+#include "lang/Math.h"
 #include "lua/LuaState.h"
 #include "lua/LuaTable.h"
 #include "pf/Launcher.h"
@@ -190,8 +190,8 @@ int LuaResources::drawString(lua::LuaState* state)
 
 void LuaResources::setClipRect(float x, float y, float width, float height)
 {
-    m_resources.setClipRect(
-        gr::Rect(scriptInteger(x), scriptInteger(y), scriptInteger(x + width), scriptInteger(y + height)));
+    m_resources.setClipRect(gr::Rect(lang::Math::toInt32(x), lang::Math::toInt32(y), lang::Math::toInt32(x + width),
+                                     lang::Math::toInt32(y + height)));
 }
 
 lang::String LuaResources::getString(const lang::String& set, const lang::String& id)
@@ -293,14 +293,14 @@ bool LuaResources::openURL(const lang::String& url)
 
 void LuaResources::createAudioOutput(float channels, float bitsPerSample, float sampleRate)
 {
-    m_resources.createAudioOutput(audio::AudioConfiguration(scriptInteger(channels), scriptInteger(bitsPerSample),
-                                                            scriptInteger(sampleRate)));
+    m_resources.createAudioOutput(audio::AudioConfiguration(
+        lang::Math::toInt32(channels), lang::Math::toInt32(bitsPerSample), lang::Math::toInt32(sampleRate)));
 }
 
 void LuaResources::createAudioInput(float channels, float bitsPerSample, float sampleRate)
 {
-    m_resources.createAudioInput(audio::AudioConfiguration(scriptInteger(channels), scriptInteger(bitsPerSample),
-                                                           scriptInteger(sampleRate)));
+    m_resources.createAudioInput(audio::AudioConfiguration(
+        lang::Math::toInt32(channels), lang::Math::toInt32(bitsPerSample), lang::Math::toInt32(sampleRate)));
 }
 
 int LuaResources::createAudio(lua::LuaState* state)
@@ -317,7 +317,7 @@ int LuaResources::playAudio(lua::LuaState* state)
     const lang::String name = state->toString(1);
     const float volume = state->top() >= 2 ? state->toNumber(2) : 1.0f;
     const bool loop = state->top() >= 3 ? state->toBoolean(3) : false;
-    const int track = state->top() >= 4 ? scriptInteger(state->toNumber(4)) : 0;
+    const int track = state->top() >= 4 ? lang::Math::toInt32(state->toNumber(4)) : 0;
     state->pushNumber(static_cast<float>(m_resources.playAudio(name, volume, loop, track)));
     return 1;
 }
@@ -326,9 +326,14 @@ int LuaResources::isAudioPlaying(lua::LuaState* state)
 {
     bool playing = false;
     if (state->isNumber(1))
-        playing = m_resources.isAudioPlaying(scriptInteger(static_cast<float>(lua_tonumber(state->getState(), 1))));
+    {
+        const float id = static_cast<float>(lua_tonumber(state->getState(), 1));
+        playing = m_resources.isAudioPlaying(lang::Math::toInt32(id));
+    }
     else if (state->isString(1))
+    {
         playing = m_resources.isAudioPlaying(lang::String(lua_tostring(state->getState(), 1)));
+    }
     state->pushBoolean(playing);
     return 1;
 }
@@ -371,13 +376,13 @@ void LuaResources::setMasterVolume(float volume)
 void LuaResources::setTrackVolume(float volume, float track)
 {
     if (m_resources.getAudioOutput() != nullptr)
-        m_resources.getAudioOutput()->setTrackVolume(volume, scriptInteger(track));
+        m_resources.getAudioOutput()->setTrackVolume(volume, lang::Math::toInt32(track));
 }
 
 float LuaResources::getTrackVolume(float track)
 {
-    return m_resources.getAudioOutput() != nullptr ? m_resources.getAudioOutput()->getTrackVolume(scriptInteger(track))
-                                                   : 0.0f;
+    audio::AudioOutput* output = m_resources.getAudioOutput();
+    return output != nullptr ? output->getTrackVolume(lang::Math::toInt32(track)) : 0.0f;
 }
 
 } // game

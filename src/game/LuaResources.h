@@ -22,7 +22,7 @@ namespace game
  * The script object "res": the resource registry published to the scripts
  * as 44 functions, called with a dot (res.drawSprite(...)). Arguments are
  * read with the exact script type at each position; numbers that name
- * integers go through scriptInteger.
+ * integers go through lang::Math::toInt32.
  */
 class LuaResources :
     public lua::LuaObject

@@ -1,5 +1,4 @@
 #include "game/Resources.h"
-#include "game/ScriptNumber.h"
 #include "audio/AudioReader.h"
 #include "gr/Context.h"
 #include "io/ByteArrayInputStream.h"
@@ -8,6 +7,7 @@
 #include "lang/Debug.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
+#include "lang/Math.h"
 #include "lang/throwError.h"
 
 #include <cstdio>
@@ -304,7 +304,7 @@ void Resources::drawNumber(float value, int decimals, float x, float y, Anchor a
     if (decimals > 0)
         std::snprintf(text, sizeof(text), "%.*f", decimals, static_cast<double>(value));
     else
-        std::snprintf(text, sizeof(text), "%d", scriptInteger(value));
+        std::snprintf(text, sizeof(text), "%d", lang::Math::toInt32(value));
     const lang::String digits(text);
     drawString(lang::String(), digits, 0, digits.length(), x, y, anchor);
 }

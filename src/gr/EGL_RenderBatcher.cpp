@@ -4,6 +4,7 @@
 #include "gr/Image.h"
 #include "gr/Primitive.h"
 #include "gr/Shader.h"
+#include "gr/ShaderPasses.h"
 #include "gr/Texture.h"
 #include "gr/VertexFormat.h"
 #include "math/float4x4.h"
@@ -183,13 +184,7 @@ void EGL_RenderBatcher::flush()
     const math::float4x4 identity(1.0f);
     shader->setMatrix(Shader::PARAM_WORLDTM, identity);
     shader->setMatrix(Shader::PARAM_VIEWTM, identity);
-    for (int i = 0; i < passes; ++i)
-    {
-        shader->beginPass(i);
-        prim->render();
-        shader->endPass();
-    }
-    shader->end();
+    renderPasses(shader, prim, passes);
 
     reset();
     m_flushingEnabled = true;

@@ -5,6 +5,7 @@
 #include "gr/Context.h"
 #include "gr/Primitive.h"
 #include "gr/Shader.h"
+#include "gr/ShaderPasses.h"
 #include "gr/VertexFormat.h"
 #include "math/float4.h"
 #include "math/float4x4.h"
@@ -162,13 +163,7 @@ void drawPasses(gr::Context* context, gr::Primitive* primitive, gr::Shader* shad
         shader->setMatrix(gr::Shader::PARAM_WORLDTM, identity);
         shader->setMatrix(gr::Shader::PARAM_VIEWTM, identity);
     }
-    for (int i = 0; i < passes; ++i)
-    {
-        shader->beginPass(i);
-        primitive->render();
-        shader->endPass();
-    }
-    shader->end();
+    gr::renderPasses(shader, primitive, passes);
     if (identityProjection)
         shader->setMatrix(gr::Shader::PARAM_PROJTM, projection);
 }

@@ -11,6 +11,7 @@
 #include "gr/Primitive.h"
 #include "gr/RenderState2D.h"
 #include "gr/Shader.h"
+#include "gr/ShaderPasses.h"
 #include "gr/Texture.h"
 #include "gr/VertexFormat.h"
 #include "io/PathName.h"
@@ -188,13 +189,7 @@ void MaskedImage::renderGroup(const Group& group)
     const math::float4x4 identity(1.0f);
     shader->setMatrix(gr::Shader::PARAM_WORLDTM, identity);
     shader->setMatrix(gr::Shader::PARAM_VIEWTM, identity);
-    for (int i = 0; i < passes; ++i)
-    {
-        shader->beginPass(i);
-        primitive->render();
-        shader->endPass();
-    }
-    shader->end();
+    gr::renderPasses(shader, primitive, passes);
 }
 
 void MaskedImage::render()

@@ -1,15 +1,12 @@
 #include "ResourceFiles.h"
 
 #include "game/Anchor.h"
-#include "game/ScriptNumber.h"
 #include "game/SpriteSheet.h"
 #include "io/IOException.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace
 {
@@ -173,22 +170,6 @@ TEST(ChunkedFileTest, OffsetRect)
     }
     EXPECT_EQ(game::Anchor::half(7), 3);
     EXPECT_EQ(game::Anchor::half(-7), -4);
-}
-
-// Script numbers become integers without undefined conversions.
-TEST(ChunkedFileTest, ScriptIntegers)
-{
-    const float inf = std::numeric_limits<float>::infinity();
-    struct Case
-    {
-        float in;
-        int out;
-    };
-    const Case cases[] = {{2.9f, 2},           {-2.7f, -2},         {0.0f, 0},
-                          {std::nanf(""), 0},  {inf, 2147483647},   {-inf, -2147483647 - 1},
-                          {3e9f, 2147483647},  {-3e9f, -2147483647 - 1}, {2147483520.0f, 2147483520}};
-    for (const Case& c : cases)
-        EXPECT_EQ(game::scriptInteger(c.in), c.out) << c.in;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -67,4 +68,20 @@ TEST(MathTest, ToInt32TruncatesSaturatesAndMapsNaNToZero)
     };
     for (const auto& c : cases)
         EXPECT_EQ(lang::Math::toInt32(c.value), c.expected) << c.value;
+}
+
+// A script's float numbers (widened exactly) become integers the same way.
+TEST(MathTest, ToInt32OfFloats)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float in;
+        int out;
+    };
+    const Case cases[] = {{2.9f, 2},           {-2.7f, -2},         {0.0f, 0},
+                          {std::nanf(""), 0},  {inf, 2147483647},   {-inf, -2147483647 - 1},
+                          {3e9f, 2147483647},  {-3e9f, -2147483647 - 1}, {2147483520.0f, 2147483520}};
+    for (const Case& c : cases)
+        EXPECT_EQ(lang::Math::toInt32(c.in), c.out) << c.in;
 }

@@ -86,7 +86,7 @@ namespace drawingtest
             io::AppDataInputStream::setRootPath(appData.c_str());
             io::AppDataOutputStream::setRootPath(appData.c_str());
             device = gr::EGL_createContext(W, H, gr::Context::ORIENTATION_0);
-            app.reset(new physicstest::TouchApp());
+            app.reset(new gametest::PlainApp());
             lua = new lua::LuaState();
             resources = new RegistryResources(lua, device, dir.file("res"));
             sounds = resources;

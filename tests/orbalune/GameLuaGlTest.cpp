@@ -12,7 +12,6 @@
 #include <sys/resource.h>
 #include <vector>
 
-#include "framework/App.h"
 #include "gr/EGL_Context.h"
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
@@ -27,15 +26,6 @@ namespace
 {
     using gametest::SAVE_KEY_HEX;
 
-    // An application that only names the data folder and takes the quit request.
-    class HostApp :
-        public framework::App
-    {
-    public:
-        HostApp() : framework::App(nullptr) {}
-        void update(float, gr::Context*, int) override {}
-    };
-
     class GameHost :
         public GlFixture
     {
@@ -49,7 +39,7 @@ namespace
             io::AppDataInputStream::setRootPath(appData.c_str());
             io::AppDataOutputStream::setRootPath(appData.c_str());
             device = gr::EGL_createContext(width(), height(), gr::Context::ORIENTATION_0);
-            app.reset(new HostApp());
+            app.reset(new gametest::PlainApp());
             app->setDataPath(dataFolder.c_str());
             lua = new lua::LuaState();
             resources = gametest::RecordingResources::create(lua, device);
@@ -92,7 +82,7 @@ namespace
         std::string appData;
         std::string dataFolder;
         lang::Ptr<gr::Context> device;
-        std::unique_ptr<HostApp> app;
+        std::unique_ptr<gametest::PlainApp> app;
         lang::Ptr<lua::LuaState> lua;
         lang::Ptr<orbalune::ResourcePort> resources;
         lang::Ptr<orbalune::GameLua> host;

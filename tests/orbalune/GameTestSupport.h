@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "framework/App.h"
 #include "framework/OSInterface.h"
 #include "io/AESUtil.h"
 #include "lang/Array.h"
@@ -53,6 +54,17 @@ namespace gametest
     {
         return std::string(reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(bytes.size()));
     }
+
+    // An application with no frame of its own: the script host's tests need
+    // only what the base class holds (the data folder, the touches, the quit
+    // request).
+    class PlainApp :
+        public framework::App
+    {
+    public:
+        PlainApp() : framework::App(nullptr) {}
+        void update(float, gr::Context*, int) override {}
+    };
 
     // Sets the tests' keys for the test's life.
     class TestKeys

@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "framework/App.h"
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
 #include "lang/Ptr.h"
@@ -25,15 +24,6 @@
 
 namespace leveltest
 {
-    // An application that only names the data folder.
-    class LevelApp :
-        public framework::App
-    {
-    public:
-        LevelApp() : framework::App(nullptr) {}
-        void update(float, gr::Context*, int) override {}
-    };
-
     /**
      * A script host with its application, interpreter and resources; the
      * application data folder is appData (the process-wide root while the
@@ -47,7 +37,7 @@ namespace leveltest
             std::filesystem::create_directories(appData);
             io::AppDataInputStream::setRootPath(appData.c_str());
             io::AppDataOutputStream::setRootPath(appData.c_str());
-            app.reset(new LevelApp());
+            app.reset(new gametest::PlainApp());
             app->setDataPath(dataPath.c_str());
             lua = new lua::LuaState();
             resources = gametest::RecordingResources::create(lua, device);
@@ -85,7 +75,7 @@ namespace leveltest
             return host->levelState();
         }
 
-        std::unique_ptr<LevelApp> app;
+        std::unique_ptr<gametest::PlainApp> app;
         lang::Ptr<lua::LuaState> lua;
         lang::Ptr<orbalune::ResourcePort> resources;
         lang::Ptr<orbalune::GameLua> host;

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "box2d/box2d.h"
-#include "framework/App.h"
 #include "gr/EGL_Context.h"
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
@@ -26,15 +25,6 @@
 
 namespace physicstest
 {
-    // An application that only holds the touches.
-    class TouchApp :
-        public framework::App
-    {
-    public:
-        TouchApp() : framework::App(nullptr) {}
-        void update(float, gr::Context*, int) override {}
-    };
-
     // What the frame step asks of the sounds, as lines: "play <name> <volume> <loop> <track>",
     // "volume <id> <volume>", "stop <name>".
     class SoundResources :
@@ -82,7 +72,7 @@ namespace physicstest
             io::AppDataInputStream::setRootPath(appData.c_str());
             io::AppDataOutputStream::setRootPath(appData.c_str());
             device = gr::EGL_createContext(width(), height(), gr::Context::ORIENTATION_0);
-            app.reset(new TouchApp());
+            app.reset(new gametest::PlainApp());
             lua = new lua::LuaState();
             sounds = new SoundResources(lua);
             host = new orbalune::GameLua(app.get(), sounds.ptr(), lua, device);
@@ -184,7 +174,7 @@ namespace physicstest
         testsupport::TempDir dir;
         std::string appData;
         lang::Ptr<gr::Context> device;
-        std::unique_ptr<TouchApp> app;
+        std::unique_ptr<gametest::PlainApp> app;
         lang::Ptr<lua::LuaState> lua;
         lang::Ptr<SoundResources> sounds;
         lang::Ptr<orbalune::GameLua> host;

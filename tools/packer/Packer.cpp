@@ -1,6 +1,7 @@
 #include "Packer.h"
 #include "ChunkWriter.h"
 #include "PackError.h"
+#include "PathText.h"
 #include "Png.h"
 #include "Sources.h"
 #include "Seal.h"
@@ -111,20 +112,6 @@ public:
 private:
     std::vector<std::pair<std::string, Bytes>> m_files;
 };
-
-std::string folderOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string stem(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = name.find_last_of('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
 
 /** Runs a field writer; a refused field becomes an error naming the input. */
 template <class F>

@@ -1,5 +1,6 @@
 #include "Sources.h"
 #include "PackError.h"
+#include "PathText.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -60,18 +61,6 @@ struct Line
         return words[index];
     }
 };
-
-std::string folderOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string baseName(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string resolve(const std::string& folder, const std::string& name)
 {
