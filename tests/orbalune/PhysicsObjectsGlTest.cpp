@@ -507,6 +507,23 @@ TEST_F(PhysicsHost, TheLargestTranslationClampsABodysMovePerStep)
     }
 }
 
+TEST_F(PhysicsHost, TheLargestTranslationMustBeFiniteAndPositive)
+{
+    // 0 would freeze every body and a negative limit move fast ones backwards.
+    run("setMaxTranslation(3)");
+    for (const char* value : {"0/0", "1/0", "-1/0", "0", "-0", "-2", "-1e-30"})
+    {
+        SCOPED_TRACE(value);
+        const std::string message = failure(std::string("setMaxTranslation(") + value + ")");
+        EXPECT_EQ(message.find("setMaxTranslation: "), 0u) << message;
+        EXPECT_EQ(b2_maxTranslation, 3.0f);
+        EXPECT_EQ(b2_maxTranslationSquared, 9.0f);
+    }
+    run("setMaxTranslation(0.5)");
+    EXPECT_EQ(b2_maxTranslation, 0.5f);
+    EXPECT_EQ(b2_maxTranslationSquared, 0.25f);
+}
+
 TEST_F(PhysicsHost, RemovingAnObjectLeavesItsScriptEntryToTheScripts)
 {
     run("createBox('o', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0) removeObject('o') removeObject('o')");
