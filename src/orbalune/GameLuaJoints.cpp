@@ -370,6 +370,8 @@ void GameLua::createJoint(const lua::LuaTable& description, const float* worldPo
     }
     }
 
+    // A name identifies one joint: the one that held it goes, as "destroyJoint" takes it.
+    destroyJointLua(name);
     if (kind == KIND_DESTROY_LINK)
         m_timedJoints.add(record);
     else

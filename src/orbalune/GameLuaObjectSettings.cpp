@@ -203,7 +203,12 @@ void GameLua::setWorldGravity(float gx, float gy)
 
 void GameLua::setMaxTranslation(float t)
 {
-    physics::requireFinite("setMaxTranslation", {t});
+    const char* const fn = "setMaxTranslation";
+    physics::requireFinite(fn, {t});
+    // 0 would hold every body still, and a negative limit turns a fast
+    // body's move around.
+    if (!(t > 0.0f))
+        physics::scriptError(fn, "the largest translation must be positive");
     b2_maxTranslation = t;
     b2_maxTranslationSquared = t * t;
 }

@@ -119,6 +119,56 @@ float hullArea(const b2Vec2* v, int n)
     return area;
 }
 
+b2PolygonShape boxShape(float width, float height)
+{
+    b2PolygonShape shape;
+    shape.SetAsBox(width * 0.5f, height * 0.5f);
+    return shape;
+}
+
+b2CircleShape circleShape(float radius)
+{
+    b2CircleShape shape;
+    shape.m_p.Set(0.0f, 0.0f);
+    shape.m_radius = radius;
+    return shape;
+}
+
+b2PolygonShape polygonShape(const lang::Array<math::float2>& vertices)
+{
+    b2Vec2 points[b2_maxPolygonVertices];
+    const int count = vertices.size();
+    for (int i = 0; i < count; ++i)
+        points[i].Set(vertices[i].x, vertices[i].y);
+    b2PolygonShape shape;
+    shape.Set(points, count);
+    return shape;
+}
+
+/**
+ * A script error unless a new dynamic body with this shape as its one
+ * fixture gets a mass and a rotational inertia about its centre the solver
+ * can carry. The result is computed in the physics library's own float
+ * steps (b2Body::ResetMassData: the centre as the mass-weighted sum over
+ * the mass, then the inertia moved from the origin to the centre), so that
+ * what is checked is what the solver gets: a small shape far from the
+ * body's origin loses its inertia to that subtraction even when its mass
+ * is ordinary.
+ */
+void checkMass(const char* function, const b2Shape& shape, float density)
+{
+    b2MassData fixture;
+    shape.ComputeMass(&fixture, density);
+    // A new body has no other fixture: its sums are this fixture's.
+    const float mass = fixture.mass;
+    b2Vec2 centre = fixture.mass * fixture.center;
+    if (mass > 0.0f)
+        centre *= 1.0f / mass;
+    const float inertia = fixture.I - mass * b2Dot(centre, centre);
+    if (!(mass >= physics::SMALLEST_MASS) || !(inertia >= physics::SMALLEST_INERTIA))
+        physics::scriptError(function, "the object's mass or rotational inertia is too small for the physics world");
+}
+
 b2Body* makeBody(b2World* world, GameLua::RenderObjectData* record, float x, float y, const b2Shape& shape,
                  float density, float friction, float restitution)
 {
@@ -179,30 +229,19 @@ void GameLua::requireUnlocked(const char* function) const
 b2Body* GameLua::createBox(RenderObjectData* record, const lang::String&, float x, float y, float width,
                            float height, float density, float friction, float restitution)
 {
-    b2PolygonShape shape;
-    shape.SetAsBox(width * 0.5f, height * 0.5f);
-    return makeBody(m_world, record, x, y, shape, density, friction, restitution);
+    return makeBody(m_world, record, x, y, boxShape(width, height), density, friction, restitution);
 }
 
 b2Body* GameLua::createCircle(RenderObjectData* record, const lang::String&, float x, float y, float radius,
                               float density, float friction, float restitution)
 {
-    b2CircleShape shape;
-    shape.m_p.Set(0.0f, 0.0f);
-    shape.m_radius = radius;
-    return makeBody(m_world, record, x, y, shape, density, friction, restitution);
+    return makeBody(m_world, record, x, y, circleShape(radius), density, friction, restitution);
 }
 
 b2Body* GameLua::createPolygon(RenderObjectData* record, const lang::String&, float x, float y, float, float,
                                float density, float friction, float restitution)
 {
-    b2Vec2 points[b2_maxPolygonVertices];
-    const int count = m_vertices.size();
-    for (int i = 0; i < count; ++i)
-        points[i].Set(m_vertices[i].x, m_vertices[i].y);
-    b2PolygonShape shape;
-    shape.Set(points, count);
-    return makeBody(m_world, record, x, y, shape, density, friction, restitution);
+    return makeBody(m_world, record, x, y, polygonShape(m_vertices), density, friction, restitution);
 }
 
 namespace
@@ -267,6 +306,16 @@ void GameLua::createObject(const ObjectRequest& request)
     checkCommon(fn, request.density, request.friction, request.restitution);
     if (request.shape == ObjectRequest::POLYGON)
         checkPolygon(fn, m_vertices);
+    // Density 0 makes a static body, which has no mass by design.
+    if (request.density != 0.0f)
+    {
+        if (request.shape == ObjectRequest::BOX)
+            checkMass(fn, boxShape(request.width, request.height), request.density);
+        else if (circle)
+            checkMass(fn, circleShape(request.radius), request.density);
+        else
+            checkMass(fn, polygonShape(m_vertices), request.density);
+    }
     lua::LuaTable world = m_objectsTable.getTable("world");
 
     destroyObject(request.name);

@@ -1,8 +1,8 @@
 // Joints: what each kind makes from its description (defaults, anchors,
 // lengths, the script table), refused descriptions that leave nothing
 // behind, changing motors, limits and springs, reversing motors at their
-// limits, destroy links and destroying joints, and how springs and rigid
-// distance joints behave over time.
+// limits, destroy links and destroying joints, one joint to a name, and
+// how springs and rigid distance joints behave over time.
 #include "orbalune/PhysicsTestSupport.h"
 
 #include <cmath>
@@ -233,11 +233,13 @@ TEST_F(PhysicsHost, DestroyingAJointRemovesItsPhysicsJointRecordAndTable)
 {
     run(TWO_BODIES);
     run("createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b'})"
-        "createJoint({type = 1, name = 'j', end1 = 'a', end2 = 'b'})"
-        "destroyJoint('j')");
+        "createJoint({type = 1, name = 'j', end1 = 'a', end2 = 'b'})");
+    // The second joint under the name released the first.
     ASSERT_EQ(host->joints().size(), 1);
     EXPECT_EQ(host->world()->GetJointCount(), 1);
     EXPECT_EQ(host->joints()[0].joint->GetType(), e_distanceJoint);
+    run("destroyJoint('j')");
+    EXPECT_EQ(host->joints().size(), 0);
     EXPECT_FALSE(boolean("objects.joints.j ~= nil"));
     run("destroyJoint('j') destroyJoint('j') destroyJoint('nothing')");
     EXPECT_EQ(host->world()->GetJointCount(), 0);
@@ -246,6 +248,46 @@ TEST_F(PhysicsHost, DestroyingAJointRemovesItsPhysicsJointRecordAndTable)
     EXPECT_EQ(host->world()->GetJointCount(), 0);
     EXPECT_EQ(host->joints().size(), 0);
     EXPECT_FALSE(boolean("objects.joints.k ~= nil"));
+}
+
+TEST_F(PhysicsHost, ANameHoldsOneJointAndTheFramesRunOnAfterItGoes)
+{
+    struct Case
+    {
+        const char* first;
+        const char* second;
+        int physicsJoints; // after the second
+    };
+    const Case cases[] = {
+        {"{type = 3, name = 'j', end1 = 'a', end2 = 'b'}", "{type = 1, name = 'j', end1 = 'b', end2 = 'c'}", 1},
+        {"{type = 4, name = 'j', end1 = 'a', end2 = 'b', worldAxisX = 1}", "{type = 2, name = 'j', end1 = 'a', end2 = 'c'}", 1},
+        {"{type = 1, name = 'j', end1 = 'a', end2 = 'b'}", "{type = 5, name = 'j', end1 = 'b', end2 = 'c'}", 0},
+        {"{type = 5, name = 'j', end1 = 'a', end2 = 'b'}", "{type = 3, name = 'j', end1 = 'b', end2 = 'c'}", 1},
+        {"{type = 5, name = 'j', end1 = 'a', end2 = 'b'}", "{type = 5, name = 'j', end1 = 'b', end2 = 'c'}", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.second);
+        restart();
+        run(TWO_BODIES);
+        run(std::string("createBox('c', '', 6, 0, 1, 1, 1, 0, 0, true, false, 0)"
+                        "updates = 0 function update() updates = updates + 1 end"
+                        " createJoint({type = 3, name = 'other', end1 = 'a', end2 = 'c'})"
+                        " createJoint(") + c.first + ") createJoint(" + c.second + ")");
+        EXPECT_EQ(host->joints().size() + host->timedJoints().size(), 2u);
+        EXPECT_EQ(host->world()->GetJointCount(), c.physicsJoints + 1);
+        EXPECT_EQ(std::string(host->getTable("objects").getTable("joints").getTable("j").getString("end2").c_str()), "c");
+        EXPECT_NO_THROW(frame(STEP));
+
+        run("destroyJoint('j')");
+        EXPECT_EQ(host->joints().size() + host->timedJoints().size(), 1u);
+        EXPECT_EQ(host->world()->GetJointCount(), 1);
+        EXPECT_FALSE(boolean("objects.joints.j ~= nil"));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NO_THROW(frame(STEP));
+        EXPECT_EQ(number("updates"), 4.0f);
+        EXPECT_TRUE(boolean("objects.joints.other ~= nil"));
+    }
 }
 
 TEST_F(PhysicsHost, JointParametersChangeTheJointAndItsTable)

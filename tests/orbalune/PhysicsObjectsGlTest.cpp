@@ -174,6 +174,79 @@ TEST_F(PhysicsHost, RefusedCreationsLeaveNothingBehind)
     EXPECT_TRUE(host->objects().size() == 0);
 }
 
+TEST_F(PhysicsHost, MassesTooSmallForTheSolverAreRefusedAndTheRestKeepTheWorldFinite)
+{
+    // A ground, a box resting on it and the object 't' dropped onto the box:
+    // each case is either refused, leaving nothing behind, or the whole
+    // world stays finite for 400 steps.
+    struct Case
+    {
+        const char* setup;
+        const char* call;
+        bool refused;
+        const char* then; // run when the object was made
+    };
+    // Welded at t's centre, (12.2, 13).
+    const char* const WELD = "createJoint({type = 2, name = 'w', end1 = 'rest', end2 = 't', x1 = 0.2, y1 = -1.5})";
+    const char* const SMALL_SQUARE_FAR_OFF =
+        "addVertex(1000, 1000) addVertex(1000.1, 1000) addVertex(1000.1, 1000.1) addVertex(1000, 1000.1)";
+    const Case cases[] = {
+        {"", "createBox('t', '', 12.2, 13, 1, 1, 1e-30, 0.6, 0, true, false, 0)", true, WELD},
+        // A normal box, a subnormal mass.
+        {"", "createBox('t', '', 12.2, 13, 1, 1, 1e-39, 0.6, 0, true, false, 0)", true, ""},
+        {"", "createCircle('t', '', 12.2, 13, 1e-10, 1, 0.5, 0, false, 0)", true, ""},
+        {"", "createCircle('t', '', 12.2, 13, 0.004, 1, 0.5, 0, false, 0)", true, ""},
+        {"", "createBox('t', '', 12.2, 13, 1, 1, 1e-20, 0.6, 0, true, false, 0)", true, WELD},
+        // An ordinary mass whose inertia the move from the body's origin to its centre cancels.
+        {SMALL_SQUARE_FAR_OFF, "createPolygon('t', '', -988, -987, 1, 1, 1, 0.6, 0, true, false, 0)", true, ""},
+        // The smallest box, just above both floors.
+        {"", "createBox('t', '', 12.2, 13, 0.01, 0.01, 1, 0.6, 0, true, false, 0)", false, WELD},
+        {"", "createCircle('t', '', 12.2, 13, 0.01, 1, 0.5, 0, false, 0)", false, WELD},
+        {"", "createBox('t', '', 12.2, 13, 1, 1, 1e-5, 0.6, 0, true, false, 0)", false, WELD},
+        {"addVertex(50, 50) addVertex(51, 50) addVertex(51, 51) addVertex(50, 51)",
+         "createPolygon('t', '', -38, -37, 1, 1, 1, 0.6, 0, true, false, 0)", false, ""},
+        // Static: no mass by design.
+        {"", "createCircle('t', '', 12.2, 13, 1e-6, 0, 0.5, 0, false, 0)", false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        restart();
+        run(std::string("blockTable = {damageFactors = {}} scoreTable = {blocks = {score = 0}}"
+                        "function plinkCollision() end function blockCollision() end"
+                        " createBox('ground', '', 12, 15.5, 24, 1, 0, 0.6, 0, true, false, 0)"
+                        "createBox('rest', '', 12, 14.5, 1, 1, 1, 0.6, 0, true, false, 0)") +
+            c.setup);
+        const std::string message = failure(c.call);
+        if (c.refused)
+        {
+            EXPECT_NE(message.find("mass or rotational inertia is too small"), std::string::npos) << message;
+            EXPECT_EQ(message.find(std::string(c.call).substr(0, std::string(c.call).find('('))), 0u) << message;
+            EXPECT_EQ(object("t"), nullptr);
+            EXPECT_EQ(bodyCount(host.ptr()), 2);
+            EXPECT_FALSE(boolean("objects.world.t ~= nil"));
+        }
+        else
+        {
+            ASSERT_EQ(message, "");
+            ASSERT_NE(object("t"), nullptr);
+            run(c.then);
+        }
+        for (int i = 0; i < 400; ++i)
+            frame(STEP_TIME);
+        for (b2Body* b = host->world()->GetBodyList(); b; b = b->GetNext())
+        {
+            EXPECT_TRUE(std::isfinite(b->GetPosition().x) && std::isfinite(b->GetPosition().y) &&
+                        std::isfinite(b->GetAngle()) && std::isfinite(b->GetLinearVelocity().x))
+                << reinterpret_cast<orbalune::GameLua::RenderObjectData*>(b->GetFixtureList()->GetUserData().pointer)
+                       ->name.c_str();
+        }
+        EXPECT_TRUE(std::isfinite(worldEntry("rest").getNumber("x")) && std::isfinite(worldEntry("rest").getNumber("y")));
+        // The box still rests on the ground.
+        EXPECT_NEAR(body("rest")->GetPosition().y, 14.5f, 0.2f);
+    }
+}
+
 TEST_F(PhysicsHost, PolygonsTakeThePhysicsLibrarysHullOfTheVertexList)
 {
     // Clockwise and out of order: the hull is the same square; a second
@@ -432,6 +505,23 @@ TEST_F(PhysicsHost, TheLargestTranslationClampsABodysMovePerStep)
         frame(1.0f / 30.0f);
         EXPECT_NEAR(body("fast")->GetPosition().x - before, c.move, 1e-3f);
     }
+}
+
+TEST_F(PhysicsHost, TheLargestTranslationMustBeFiniteAndPositive)
+{
+    // 0 would freeze every body and a negative limit move fast ones backwards.
+    run("setMaxTranslation(3)");
+    for (const char* value : {"0/0", "1/0", "-1/0", "0", "-0", "-2", "-1e-30"})
+    {
+        SCOPED_TRACE(value);
+        const std::string message = failure(std::string("setMaxTranslation(") + value + ")");
+        EXPECT_EQ(message.find("setMaxTranslation: "), 0u) << message;
+        EXPECT_EQ(b2_maxTranslation, 3.0f);
+        EXPECT_EQ(b2_maxTranslationSquared, 9.0f);
+    }
+    run("setMaxTranslation(0.5)");
+    EXPECT_EQ(b2_maxTranslation, 0.5f);
+    EXPECT_EQ(b2_maxTranslationSquared, 0.25f);
 }
 
 TEST_F(PhysicsHost, RemovingAnObjectLeavesItsScriptEntryToTheScripts)
