@@ -45,7 +45,9 @@ const char* usage()
         "          layout PNG, then piece NAME PNG PX PY ...       (separate PNGs laid out)\n"
         "  compo:  sheet DESC ..., composite NAME, part SPRITE X Y ...\n"
         "  font:   face TTF, size PIXELS, chars 32-126 0x20AC ..., [tracking N],\n"
-        "          [leading N], [image PNG]\n"
+        "          [leading N], [image PNG], [color RRGGBB] (glyph colour, default\n"
+        "          ffffff; a leading '#' may stand before it)\n"
+        "Every image written is premultiplied by its alpha (PNG sources are straight).\n"
         "  text:   first row the locale codes, then a row per id: ID<TAB>text<TAB>...\n"
         "          (\\n, \\t and \\\\ escapes)\n"
         "Keys come from ORBALUNE_CONTENT_KEY / ORBALUNE_SAVE_KEY, ORBALUNE_KEY_FILE or\n"
@@ -127,6 +129,12 @@ Bytes field(const std::string& file, F&& body)
     }
 }
 
+/** Adds a picture the packer made, as a premultiplied PNG named name beside out. */
+void addImage(Outputs& outputs, const std::string& out, const std::string& name, const Picture& picture)
+{
+    outputs.add(folderOf(out) + name, encodePng(premultiplied(picture)));
+}
+
 struct PackList
 {
     std::vector<std::string> sheets;
@@ -145,7 +153,7 @@ void pack(const PackList& list, const std::string& out, Outputs& outputs)
         for (const SheetSprite& s : sheet.sprites)
             sprites.insert(s.name);
         chunks.push_back(field(d, [&] { return frame(CHUNK_SPRT, sheetPayload(sheet, false)); }));
-        outputs.add(folderOf(out) + sheet.imageName, encodePng(sheet.picture));
+        addImage(outputs, out, sheet.imageName, sheet.picture);
     }
     for (const std::string& d : list.compos)
     {
@@ -156,7 +164,7 @@ void pack(const PackList& list, const std::string& out, Outputs& outputs)
     {
         const Font font = renderFont(d, stem(d) + ".png");
         chunks.push_back(field(d, [&] { return frame(CHUNK_FONT, fontPayload(font, false)); }));
-        outputs.add(folderOf(out) + font.imageName, encodePng(font.picture));
+        addImage(outputs, out, font.imageName, font.picture);
     }
     for (const std::string& t : list.texts)
     {
@@ -195,13 +203,13 @@ int command(const std::vector<std::string>& args, Outputs& outputs)
         {
             const Sheet sheet = loadSheet(in);
             outputs.add(out, field(in, [&] { return sheetPayload(sheet, true); }));
-            outputs.add(folderOf(out) + sheet.imageName, encodePng(sheet.picture));
+            addImage(outputs, out, sheet.imageName, sheet.picture);
         }
         else if (cmd == "font")
         {
             const Font font = renderFont(in, stem(in) + ".png");
             outputs.add(out, field(in, [&] { return fontPayload(font, true); }));
-            outputs.add(folderOf(out) + font.imageName, encodePng(font.picture));
+            addImage(outputs, out, font.imageName, font.picture);
         }
         else
         {
