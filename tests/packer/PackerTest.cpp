@@ -1,6 +1,11 @@
 #include "Packer.h"
 #include "Png.h"
 
+#include "game/CompoSprite.h"
+#include "game/CompoSpriteSet.h"
+#include "game/SpriteProvider.h"
+#include "game/SpriteSheet.h"
+
 #include "io/AESUtil.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/ZipEntryInputStream.h"
@@ -132,6 +137,14 @@ TEST_F(PackerTest, BadInputs)
     write("fake7z/7zz", "#!/bin/sh\nexit 2\n");
     ::chmod(path("fake7z/7zz").c_str(), 0755);
     write("in.lua", "x = 1\n");
+    // two of each kind, each fine alone; their images have names of their own
+    write("a.sheet", "layout la.png\npiece a pic.png 0 0\n");
+    write("b.sheet", "layout lb.png\npiece b pic.png 0 0\n");
+    const std::string face = "face /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\nsize 12\nchars 65\n";
+    write("a.font", face + "image fa.png\n");
+    write("b.font", face + "image fb.png\n");
+    write("a.tab", "en_EN\nhello\tHello\n");
+    write("b.tab", "de_DE\nhello\tHallo\n");
 
     struct Case
     {
@@ -175,6 +188,12 @@ TEST_F(PackerTest, BadInputs)
          d + "in.lua: 7z failed with exit status 2"},
         {"unknown command", "", {"squash", d + "in.desc", d + "out.spr"}, 2, "orbalune-packer: unknown command squash"},
         {"missing output", "image pic.png\n", {"sheet", d + "in.desc"}, 2, "orbalune-packer: sheet takes an input and an output"},
+        {"two sheets", "", {"pack", d + "out.spr", "--sheet", d + "a.sheet", "--sheet", d + "b.sheet"}, 2,
+         "orbalune-packer: --sheet given twice: a file holds one sprite sheet, whose sprites are all cut from its one image"},
+        {"two fonts", "", {"pack", d + "out.fnt", "--font", d + "a.font", "--text", d + "a.tab", "--font", d + "b.font"}, 2,
+         "orbalune-packer: --font given twice: a file holds one font (each font read replaces the one before it)"},
+        {"two text tables", "", {"pack", d + "out.loc", "--text", d + "a.tab", "--text", d + "b.tab"}, 2,
+         "orbalune-packer: --text given twice: a file holds one text table (only the last one's locales are found)"},
     };
     const char* savedPath = std::getenv("PATH");
     const std::string oldPath = savedPath != nullptr ? savedPath : "";
@@ -190,7 +209,8 @@ TEST_F(PackerTest, BadInputs)
         EXPECT_EQ(status, c.status) << c.what;
         const std::string firstLine = messages.substr(0, messages.find('\n'));
         EXPECT_EQ(firstLine, c.status == 1 ? "orbalune-packer: " + c.message : c.message) << c.what;
-        for (const char* out : {"out.spr", "out.loc", "out.fnt", "out.cmp", "out.lua", "pic.png.packer-tmp"})
+        for (const char* out : {"out.spr", "out.loc", "out.fnt", "out.cmp", "out.lua", "pic.png.packer-tmp", "la.png",
+                                "lb.png", "fa.png", "fb.png"})
             EXPECT_FALSE(exists(out)) << c.what << " left " << out;
     }
 }
@@ -418,6 +438,64 @@ TEST_F(PackerTest, ImagesAreWrittenPremultiplied)
         }
         EXPECT_GT(opaque, 0) << c.what;
         EXPECT_GT(edges, 0) << c.what;
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+/** The sprites that composites may name: rectangles of a sheet without a picture. */
+class NamedSprites :
+    public game::SpriteProvider
+{
+public:
+    lang::Ptr<game::SpriteSheet> sheet = new game::SpriteSheet(static_cast<gr::Image*>(nullptr));
+
+    game::Sprite* getSprite(const lang::String& name) override
+    {
+        return sheet->getSprite(name);
+    }
+};
+
+// Composite sets are read from every "COMP" chunk of a file, so a file may
+// carry several: each one's composites read back.
+TEST_F(PackerTest, SeveralCompositeSetsReadBack)
+{
+    writePng("pic.png", 4, 4);
+    write("s.sheet", "image pic.png\nsprite a 0 0 2 2 1 1\nsprite b 2 2 2 2 0 0\n");
+    write("one.compo", "composite first\npart a 0 0\npart b 3 0\n");
+    write("two.compo", "composite second\npart b 0 5\ncomposite third\npart a 1 1\n");
+    ::mkdir(path("out").c_str(), 0755);
+    std::string messages;
+    ASSERT_EQ(pack({"pack", path("out/all.res"), "--sheet", path("s.sheet"), "--compo", path("one.compo"), "--compo",
+                    path("two.compo")},
+                   &messages),
+              0)
+        << messages;
+    NamedSprites sprites;
+    sprites.sheet->createSprite("a", 0, 0, 2, 2, 1, 1);
+    sprites.sheet->createSprite("b", 2, 2, 2, 2, 0, 0);
+    const std::string file = read("out/all.res");
+    io::ByteArrayInputStream data(file.data(), static_cast<int>(file.size()));
+    lang::Ptr<game::CompoSpriteSet> set = new game::CompoSpriteSet(data, path("out/all.res").c_str(), &sprites);
+    struct Expected
+    {
+        const char* name;
+        int parts;
+        const char* lastPart;
+        float lastY;
+    };
+    const Expected expected[] = {{"first", 2, "b", 0.0f}, {"second", 1, "b", 5.0f}, {"third", 1, "a", 1.0f}};
+    for (const Expected& e : expected)
+    {
+        const game::CompoSprite* compo = set->getCompoSprite(e.name);
+        ASSERT_NE(compo, nullptr) << e.name;
+        ASSERT_EQ(compo->getSpriteCount(), e.parts) << e.name;
+        const game::CompoSprite::Entry& last = compo->getSpriteEntry(e.parts - 1);
+        EXPECT_EQ(std::string(last.name.c_str()), e.lastPart) << e.name;
+        EXPECT_FLOAT_EQ(last.y, e.lastY) << e.name;
     }
 }
 

@@ -30,9 +30,10 @@ const char* usage()
         "                                  chunk file (or the legacy body) and its PNG\n"
         "  text [--legacy] TABLE OUT       localized texts: a \"TEXT\" chunk file (or the\n"
         "                                  legacy text file) from a UTF-8 table\n"
-        "  pack OUT [--sheet DESC]... [--compo DESC]... [--font DESC]... [--text TABLE]\n"
+        "  pack OUT [--sheet DESC] [--compo DESC]... [--font DESC] [--text TABLE]\n"
         "                                  several kinds in one chunk file, in the order\n"
-        "                                  SPRT, COMP, FONT, TEXT (TEXT always last)\n"
+        "                                  SPRT, COMP, FONT, TEXT (TEXT always last); at\n"
+        "                                  most one sheet, font and text table a file\n"
         "  seal --content IN OUT           shipped content: IN as a one-entry 7z archive,\n"
         "                                  AES-256 encrypted under the content key\n"
         "  seal --level IN OUT             a level: its table text checked as the game reads\n"
@@ -174,6 +175,18 @@ void pack(const PackList& list, const std::string& out, Outputs& outputs)
     outputs.add(out, chunkFile(chunks));
 }
 
+/**
+ * The list of a kind a file carries at most one of, refused when it has its
+ * one already: the game reads only one sheet, font or text table a file.
+ * Composite sets are read from every "COMP" chunk and may be repeated.
+ */
+std::vector<std::string>& once(std::vector<std::string>& list, const std::string& option, const char* kind)
+{
+    if (!list.empty())
+        throw UsageError(option + " given twice: a file holds one " + kind);
+    return list;
+}
+
 int command(const std::vector<std::string>& args, Outputs& outputs)
 {
     if (args.empty())
@@ -229,13 +242,15 @@ int command(const std::vector<std::string>& args, Outputs& outputs)
                 throw UsageError(rest[i] + " takes a file");
             const std::string& option = rest[i];
             if (option == "--sheet")
-                list.sheets.push_back(rest[i + 1]);
+                once(list.sheets, option, "sprite sheet, whose sprites are all cut from its one image")
+                    .push_back(rest[i + 1]);
             else if (option == "--compo")
                 list.compos.push_back(rest[i + 1]);
             else if (option == "--font")
-                list.fonts.push_back(rest[i + 1]);
+                once(list.fonts, option, "font (each font read replaces the one before it)").push_back(rest[i + 1]);
             else if (option == "--text")
-                list.texts.push_back(rest[i + 1]);
+                once(list.texts, option, "text table (only the last one's locales are found)")
+                    .push_back(rest[i + 1]);
             else
                 throw UsageError("unknown option " + option);
         }
