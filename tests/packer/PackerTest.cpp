@@ -73,18 +73,16 @@ protected:
         out << text;
     }
 
-    void writePng(const std::string& name, int w, int h) const
-    {
-        const packer::Bytes png = packer::encodePng(packer::Picture(w, h));
-        std::ofstream out(path(name), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    }
-
     void writePicture(const std::string& name, const packer::Picture& picture) const
     {
         const packer::Bytes png = packer::encodePng(picture);
         std::ofstream out(path(name), std::ios::binary);
         out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+
+    void writePng(const std::string& name, int w, int h) const
+    {
+        writePicture(name, packer::Picture(w, h));
     }
 
     packer::Picture readPicture(const std::string& name) const
@@ -230,8 +228,10 @@ TEST_F(PackerTest, BadInputs)
          d + "in.desc:1: " + d + "big.png: PNG image of 4097x4096 pixels, over the game's limit of 16384 a side and "
          "16777216 pixels"},
         {"two sheets", "", {"pack", d + "out.spr", "--sheet", d + "a.sheet", "--sheet", d + "b.sheet"}, 2,
-         "orbalune-packer: --sheet given twice: a file holds one sprite sheet, whose sprites are all cut from its one image"},
-        {"two fonts", "", {"pack", d + "out.fnt", "--font", d + "a.font", "--text", d + "a.tab", "--font", d + "b.font"}, 2,
+         "orbalune-packer: --sheet given twice: a file holds one sprite sheet, "
+         "whose sprites are all cut from its one image"},
+        {"two fonts", "",
+         {"pack", d + "out.fnt", "--font", d + "a.font", "--text", d + "a.tab", "--font", d + "b.font"}, 2,
          "orbalune-packer: --font given twice: a file holds one font (each font read replaces the one before it)"},
         {"two text tables", "", {"pack", d + "out.loc", "--text", d + "a.tab", "--text", d + "b.tab"}, 2,
          "orbalune-packer: --text given twice: a file holds one text table (only the last one's locales are found)"},
@@ -375,7 +375,7 @@ TEST_F(PackerTest, LevelsAreCheckedBeforeSealing)
 namespace
 {
 
-/** Every pixel of the picture with no colour channel above its alpha, or a description of the first one that has one. */
+/** A description of the first pixel with a colour channel above its alpha, or "" when there is none. */
 std::string firstStraightPixel(const packer::Picture& picture)
 {
     for (int y = 0; y < picture.height; ++y)
@@ -578,7 +578,8 @@ TEST_F(PackerTest, TextTablesAreUtf8)
         int byte;            // 0: accepted
     };
     const Case cases[] = {
-        {"two, three and four byte forms", "\xC3\xBC \xE2\x82\xAC \xED\x9F\xBF \xEE\x80\x80 \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF", 0},
+        {"two, three and four byte forms",
+         "\xC3\xBC \xE2\x82\xAC \xED\x9F\xBF \xEE\x80\x80 \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF", 0},
         {"a continuation byte alone", "\x80", 7},
         {"an over-long two byte form", "\xC0\x80", 7},
         {"an over-long two byte form of 'A'", "\xC1\x81", 7},
@@ -595,7 +596,8 @@ TEST_F(PackerTest, TextTablesAreUtf8)
     };
     for (const Case& c : cases)
     {
-        write("texts.tab", "\xEF\xBB\xBF" "en_EN\tde_DE\n# ids and texts\nhello\tHello\tHallo\nbad\tx\t" + c.bytes + "\n");
+        write("texts.tab",
+              "\xEF\xBB\xBF" "en_EN\tde_DE\n# ids and texts\nhello\tHello\tHallo\nbad\tx\t" + c.bytes + "\n");
         remove(path("texts.loc").c_str());
         std::string messages;
         const int status = pack({"text", path("texts.tab"), path("texts.loc")}, &messages);
