@@ -97,6 +97,9 @@ struct Font
  *   tracking N                 extra space after each glyph (default 0)
  *   leading N                  line spacing (default the face's line height)
  *   image PNG                  the picture's name (default the output's base name + ".png")
+ *   color RRGGBB               the glyphs' colour, six hex digits, '#' before them optional
+ *                              (default ffffff); their coverage is the alpha
+ * The picture is straight alpha (the packer premultiplies it as it writes it).
  * Each glyph's cell is as wide as its advance and as high as the line box;
  * its baseline is the ascender.
  */
@@ -117,7 +120,9 @@ struct TextTable
  * Reads a UTF-8 text table: the first row holds the locale codes, separated
  * by tabs; every further row an id and its text in each locale, tab
  * separated. "\n", "\t" and "\\" stand for a line break, a tab and a
- * backslash; empty rows and rows starting with "#" are skipped.
+ * backslash; empty rows and rows starting with "#" are skipped. A
+ * byte-order mark at the start is skipped; a line that is not well-formed
+ * UTF-8 is refused with its number and the offending byte.
  */
 TextTable loadTextTable(const std::string& path);
 
