@@ -1,6 +1,11 @@
 #include "Packer.h"
 #include "Png.h"
 
+#include "game/CompoSprite.h"
+#include "game/CompoSpriteSet.h"
+#include "game/SpriteProvider.h"
+#include "game/SpriteSheet.h"
+
 #include "io/AESUtil.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/ZipEntryInputStream.h"
@@ -71,6 +76,18 @@ protected:
         out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     }
 
+    void writePicture(const std::string& name, const packer::Picture& picture) const
+    {
+        const packer::Bytes png = packer::encodePng(picture);
+        std::ofstream out(path(name), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+
+    packer::Picture readPicture(const std::string& name) const
+    {
+        return packer::readPng(path(name));
+    }
+
     std::string read(const std::string& name) const
     {
         std::ifstream in(path(name), std::ios::binary);
@@ -120,6 +137,14 @@ TEST_F(PackerTest, BadInputs)
     write("fake7z/7zz", "#!/bin/sh\nexit 2\n");
     ::chmod(path("fake7z/7zz").c_str(), 0755);
     write("in.lua", "x = 1\n");
+    // two of each kind, each fine alone; their images have names of their own
+    write("a.sheet", "layout la.png\npiece a pic.png 0 0\n");
+    write("b.sheet", "layout lb.png\npiece b pic.png 0 0\n");
+    const std::string face = "face /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\nsize 12\nchars 65\n";
+    write("a.font", face + "image fa.png\n");
+    write("b.font", face + "image fb.png\n");
+    write("a.tab", "en_EN\nhello\tHello\n");
+    write("b.tab", "de_DE\nhello\tHallo\n");
 
     struct Case
     {
@@ -149,12 +174,26 @@ TEST_F(PackerTest, BadInputs)
          d + "in.desc: 256 locales, the legacy text file holds 255"},
         {"a code above U+FFFF", "face /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\nsize 12\nchars 0x1F600\n",
          {"font", d + "in.desc", d + "out.fnt"}, 1, d + "in.desc:3: code U+1F600 above U+FFFF"},
+        {"a colour of five digits", "face /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\nsize 12\nchars 65\n"
+         "color #20307\n", {"font", d + "in.desc", d + "out.fnt"}, 1,
+         d + "in.desc:4: \"#20307\" is not a colour RRGGBB of six hex digits"},
+        {"a colour not in hex", "face /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\nsize 12\nchars 65\n"
+         "color 20307g\n", {"font", d + "in.desc", d + "out.fnt"}, 1,
+         d + "in.desc:4: \"20307g\" is not a colour RRGGBB of six hex digits"},
+        {"a colour left out", "face /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\nsize 12\nchars 65\n"
+         "color # white\n", {"font", d + "in.desc", d + "out.fnt"}, 1, d + "in.desc:4: expected \"color RRGGBB\""},
         {"composite part in no sheet", "composite c\npart nothing 0 0\n", {"compo", d + "in.desc", d + "out.cmp"}, 1,
          d + "in.desc:2: sprite \"nothing\" is in none of the sheets"},
         {"7z failing", "", {"seal", "--content", d + "in.lua", d + "out.lua"}, 1,
          d + "in.lua: 7z failed with exit status 2"},
         {"unknown command", "", {"squash", d + "in.desc", d + "out.spr"}, 2, "orbalune-packer: unknown command squash"},
         {"missing output", "image pic.png\n", {"sheet", d + "in.desc"}, 2, "orbalune-packer: sheet takes an input and an output"},
+        {"two sheets", "", {"pack", d + "out.spr", "--sheet", d + "a.sheet", "--sheet", d + "b.sheet"}, 2,
+         "orbalune-packer: --sheet given twice: a file holds one sprite sheet, whose sprites are all cut from its one image"},
+        {"two fonts", "", {"pack", d + "out.fnt", "--font", d + "a.font", "--text", d + "a.tab", "--font", d + "b.font"}, 2,
+         "orbalune-packer: --font given twice: a file holds one font (each font read replaces the one before it)"},
+        {"two text tables", "", {"pack", d + "out.loc", "--text", d + "a.tab", "--text", d + "b.tab"}, 2,
+         "orbalune-packer: --text given twice: a file holds one text table (only the last one's locales are found)"},
     };
     const char* savedPath = std::getenv("PATH");
     const std::string oldPath = savedPath != nullptr ? savedPath : "";
@@ -170,7 +209,8 @@ TEST_F(PackerTest, BadInputs)
         EXPECT_EQ(status, c.status) << c.what;
         const std::string firstLine = messages.substr(0, messages.find('\n'));
         EXPECT_EQ(firstLine, c.status == 1 ? "orbalune-packer: " + c.message : c.message) << c.what;
-        for (const char* out : {"out.spr", "out.loc", "out.fnt", "out.cmp", "out.lua", "pic.png.packer-tmp"})
+        for (const char* out : {"out.spr", "out.loc", "out.fnt", "out.cmp", "out.lua", "pic.png.packer-tmp", "la.png",
+                                "lb.png", "fa.png", "fb.png"})
             EXPECT_FALSE(exists(out)) << c.what << " left " << out;
     }
 }
@@ -286,6 +326,176 @@ TEST_F(PackerTest, LevelsAreCheckedBeforeSealing)
             EXPECT_EQ(messages.substr(0, expected.size()), expected) << c.what << ": " << messages;
             EXPECT_FALSE(exists("out.lua")) << c.what;
         }
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+/** Every pixel of the picture with no colour channel above its alpha, or a description of the first one that has one. */
+std::string firstStraightPixel(const packer::Picture& picture)
+{
+    for (int y = 0; y < picture.height; ++y)
+    {
+        for (int x = 0; x < picture.width; ++x)
+        {
+            const std::uint8_t* p = picture.at(x, y);
+            if (p[0] > p[3] || p[1] > p[3] || p[2] > p[3])
+                return "pixel " + std::to_string(x) + "," + std::to_string(y) + " (" + std::to_string(p[0]) + ", " +
+                       std::to_string(p[1]) + ", " + std::to_string(p[2]) + ", " + std::to_string(p[3]) + ")";
+        }
+    }
+    return "";
+}
+
+// Every image the packer writes is premultiplied, whatever made it: a PNG
+// cut into sprites, pictures laid out on one sheet, or glyphs in a colour.
+TEST_F(PackerTest, ImagesAreWrittenPremultiplied)
+{
+    // Straight source pixels and what they become: white and red where
+    // nothing covers, a half-covered orange, an opaque one kept as it is.
+    struct Pixel
+    {
+        std::uint8_t straight[4];
+        std::uint8_t premultiplied[4];
+    };
+    const Pixel pixels[] = {
+        {{255, 255, 255, 0}, {0, 0, 0, 0}},
+        {{200, 100, 50, 128}, {100, 50, 25, 128}},
+        {{10, 20, 30, 255}, {10, 20, 30, 255}},
+        {{255, 0, 0, 1}, {1, 0, 0, 1}},
+        {{32, 48, 112, 0}, {0, 0, 0, 0}},
+        {{255, 128, 3, 254}, {254, 127, 3, 254}},
+    };
+    const int count = static_cast<int>(sizeof(pixels) / sizeof(pixels[0]));
+    packer::Picture source(count, 1);
+    for (int i = 0; i < count; ++i)
+        std::copy(pixels[i].straight, pixels[i].straight + 4, source.at(i, 0));
+    writePicture("src.png", source);
+    packer::Picture one(1, 1);
+    std::copy(pixels[1].straight, pixels[1].straight + 4, one.at(0, 0));
+    writePicture("one.png", one);
+    write("cut.desc", "image src.png\nsprite all 0 0 " + std::to_string(count) + " 1 0 0\n");
+    write("laid.desc", "layout laid.png\npiece all src.png 0 0\npiece one one.png 0 0\n");
+    const std::string face = "face /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\nsize 20\nchars 65-90\n";
+    write("white.desc", face);
+    write("blue.desc", face + "color #203070   # the title's blue\n");
+    write("green.desc", face + "color 20C040\n");
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> args;
+        const char* image;
+        bool sheet;
+        std::uint8_t colour[3];   // a font's glyph colour
+    };
+    // each writes its image into a folder of its own, beside its output
+    const Case cases[] = {
+        {"a cut sheet", {"sheet", path("cut.desc"), path("1/cut.spr")}, "1/src.png", true, {}},
+        {"a legacy cut sheet", {"sheet", "--legacy", path("cut.desc"), path("2/cut.sht")}, "2/src.png", true, {}},
+        {"a laid out sheet", {"pack", path("3/laid.spr"), "--sheet", path("laid.desc")}, "3/laid.png", true, {}},
+        {"a white font", {"font", path("white.desc"), path("4/white.fnt")}, "4/white.png", false, {255, 255, 255}},
+        {"a blue font", {"font", path("blue.desc"), path("5/blue.fnt")}, "5/blue.png", false, {32, 48, 112}},
+        {"a legacy green font", {"font", "--legacy", path("green.desc"), path("6/green.fnt")}, "6/green.png", false,
+         {32, 192, 64}},
+    };
+    for (const Case& c : cases)
+    {
+        ::mkdir(path(c.image).substr(0, path(c.image).rfind('/')).c_str(), 0755);
+        std::string messages;
+        ASSERT_EQ(pack(c.args, &messages), 0) << c.what << ": " << messages;
+        const packer::Picture picture = readPicture(c.image);
+        EXPECT_EQ(firstStraightPixel(picture), "") << c.what;
+        if (c.sheet)
+        {
+            // the cut sheet is the source itself; the layout puts its first piece in the corner
+            ASSERT_GE(picture.width, count) << c.what;
+            for (int i = 0; i < count; ++i)
+            {
+                const std::uint8_t* p = picture.at(i, 0);
+                EXPECT_EQ(std::vector<int>(p, p + 4),
+                          std::vector<int>(pixels[i].premultiplied, pixels[i].premultiplied + 4))
+                    << c.what << ", pixel " << i;
+            }
+            continue;
+        }
+        // the glyphs: their coverage is the alpha, their colour the font's times it
+        int opaque = 0;
+        int edges = 0;
+        for (int y = 0; y < picture.height; ++y)
+        {
+            for (int x = 0; x < picture.width; ++x)
+            {
+                const std::uint8_t* p = picture.at(x, y);
+                opaque += p[3] == 255;
+                edges += p[3] > 0 && p[3] < 255;
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ(p[k], (c.colour[k] * p[3] + 127) / 255) << c.what << " at " << x << "," << y;
+            }
+        }
+        EXPECT_GT(opaque, 0) << c.what;
+        EXPECT_GT(edges, 0) << c.what;
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+/** The sprites that composites may name: rectangles of a sheet without a picture. */
+class NamedSprites :
+    public game::SpriteProvider
+{
+public:
+    lang::Ptr<game::SpriteSheet> sheet = new game::SpriteSheet(static_cast<gr::Image*>(nullptr));
+
+    game::Sprite* getSprite(const lang::String& name) override
+    {
+        return sheet->getSprite(name);
+    }
+};
+
+// Composite sets are read from every "COMP" chunk of a file, so a file may
+// carry several: each one's composites read back.
+TEST_F(PackerTest, SeveralCompositeSetsReadBack)
+{
+    writePng("pic.png", 4, 4);
+    write("s.sheet", "image pic.png\nsprite a 0 0 2 2 1 1\nsprite b 2 2 2 2 0 0\n");
+    write("one.compo", "composite first\npart a 0 0\npart b 3 0\n");
+    write("two.compo", "composite second\npart b 0 5\ncomposite third\npart a 1 1\n");
+    ::mkdir(path("out").c_str(), 0755);
+    std::string messages;
+    ASSERT_EQ(pack({"pack", path("out/all.res"), "--sheet", path("s.sheet"), "--compo", path("one.compo"), "--compo",
+                    path("two.compo")},
+                   &messages),
+              0)
+        << messages;
+    NamedSprites sprites;
+    sprites.sheet->createSprite("a", 0, 0, 2, 2, 1, 1);
+    sprites.sheet->createSprite("b", 2, 2, 2, 2, 0, 0);
+    const std::string file = read("out/all.res");
+    io::ByteArrayInputStream data(file.data(), static_cast<int>(file.size()));
+    lang::Ptr<game::CompoSpriteSet> set = new game::CompoSpriteSet(data, path("out/all.res").c_str(), &sprites);
+    struct Expected
+    {
+        const char* name;
+        int parts;
+        const char* lastPart;
+        float lastY;
+    };
+    const Expected expected[] = {{"first", 2, "b", 0.0f}, {"second", 1, "b", 5.0f}, {"third", 1, "a", 1.0f}};
+    for (const Expected& e : expected)
+    {
+        const game::CompoSprite* compo = set->getCompoSprite(e.name);
+        ASSERT_NE(compo, nullptr) << e.name;
+        ASSERT_EQ(compo->getSpriteCount(), e.parts) << e.name;
+        const game::CompoSprite::Entry& last = compo->getSpriteEntry(e.parts - 1);
+        EXPECT_EQ(std::string(last.name.c_str()), e.lastPart) << e.name;
+        EXPECT_FLOAT_EQ(last.y, e.lastY) << e.name;
     }
 }
 

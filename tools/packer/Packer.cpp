@@ -30,9 +30,10 @@ const char* usage()
         "                                  chunk file (or the legacy body) and its PNG\n"
         "  text [--legacy] TABLE OUT       localized texts: a \"TEXT\" chunk file (or the\n"
         "                                  legacy text file) from a UTF-8 table\n"
-        "  pack OUT [--sheet DESC]... [--compo DESC]... [--font DESC]... [--text TABLE]\n"
+        "  pack OUT [--sheet DESC] [--compo DESC]... [--font DESC] [--text TABLE]\n"
         "                                  several kinds in one chunk file, in the order\n"
-        "                                  SPRT, COMP, FONT, TEXT (TEXT always last)\n"
+        "                                  SPRT, COMP, FONT, TEXT (TEXT always last); at\n"
+        "                                  most one sheet, font and text table a file\n"
         "  seal --content IN OUT           shipped content: IN as a one-entry 7z archive,\n"
         "                                  AES-256 encrypted under the content key\n"
         "  seal --level IN OUT             a level: its table text checked as the game reads\n"
@@ -45,7 +46,9 @@ const char* usage()
         "          layout PNG, then piece NAME PNG PX PY ...       (separate PNGs laid out)\n"
         "  compo:  sheet DESC ..., composite NAME, part SPRITE X Y ...\n"
         "  font:   face TTF, size PIXELS, chars 32-126 0x20AC ..., [tracking N],\n"
-        "          [leading N], [image PNG]\n"
+        "          [leading N], [image PNG], [color RRGGBB] (glyph colour, default\n"
+        "          ffffff; a leading '#' may stand before it)\n"
+        "Every image written is premultiplied by its alpha (PNG sources are straight).\n"
         "  text:   first row the locale codes, then a row per id: ID<TAB>text<TAB>...\n"
         "          (\\n, \\t and \\\\ escapes)\n"
         "Keys come from ORBALUNE_CONTENT_KEY / ORBALUNE_SAVE_KEY, ORBALUNE_KEY_FILE or\n"
@@ -127,6 +130,12 @@ Bytes field(const std::string& file, F&& body)
     }
 }
 
+/** Adds a picture the packer made, as a premultiplied PNG named name beside out. */
+void addImage(Outputs& outputs, const std::string& out, const std::string& name, const Picture& picture)
+{
+    outputs.add(folderOf(out) + name, encodePng(premultiplied(picture)));
+}
+
 struct PackList
 {
     std::vector<std::string> sheets;
@@ -145,7 +154,7 @@ void pack(const PackList& list, const std::string& out, Outputs& outputs)
         for (const SheetSprite& s : sheet.sprites)
             sprites.insert(s.name);
         chunks.push_back(field(d, [&] { return frame(CHUNK_SPRT, sheetPayload(sheet, false)); }));
-        outputs.add(folderOf(out) + sheet.imageName, encodePng(sheet.picture));
+        addImage(outputs, out, sheet.imageName, sheet.picture);
     }
     for (const std::string& d : list.compos)
     {
@@ -156,7 +165,7 @@ void pack(const PackList& list, const std::string& out, Outputs& outputs)
     {
         const Font font = renderFont(d, stem(d) + ".png");
         chunks.push_back(field(d, [&] { return frame(CHUNK_FONT, fontPayload(font, false)); }));
-        outputs.add(folderOf(out) + font.imageName, encodePng(font.picture));
+        addImage(outputs, out, font.imageName, font.picture);
     }
     for (const std::string& t : list.texts)
     {
@@ -164,6 +173,18 @@ void pack(const PackList& list, const std::string& out, Outputs& outputs)
         chunks.push_back(field(t, [&] { return frame(CHUNK_TEXT, textPayload(table)); }));
     }
     outputs.add(out, chunkFile(chunks));
+}
+
+/**
+ * The list of a kind a file carries at most one of, refused when it has its
+ * one already: the game reads only one sheet, font or text table a file.
+ * Composite sets are read from every "COMP" chunk and may be repeated.
+ */
+std::vector<std::string>& once(std::vector<std::string>& list, const std::string& option, const char* kind)
+{
+    if (!list.empty())
+        throw UsageError(option + " given twice: a file holds one " + kind);
+    return list;
 }
 
 int command(const std::vector<std::string>& args, Outputs& outputs)
@@ -195,13 +216,13 @@ int command(const std::vector<std::string>& args, Outputs& outputs)
         {
             const Sheet sheet = loadSheet(in);
             outputs.add(out, field(in, [&] { return sheetPayload(sheet, true); }));
-            outputs.add(folderOf(out) + sheet.imageName, encodePng(sheet.picture));
+            addImage(outputs, out, sheet.imageName, sheet.picture);
         }
         else if (cmd == "font")
         {
             const Font font = renderFont(in, stem(in) + ".png");
             outputs.add(out, field(in, [&] { return fontPayload(font, true); }));
-            outputs.add(folderOf(out) + font.imageName, encodePng(font.picture));
+            addImage(outputs, out, font.imageName, font.picture);
         }
         else
         {
@@ -221,13 +242,15 @@ int command(const std::vector<std::string>& args, Outputs& outputs)
                 throw UsageError(rest[i] + " takes a file");
             const std::string& option = rest[i];
             if (option == "--sheet")
-                list.sheets.push_back(rest[i + 1]);
+                once(list.sheets, option, "sprite sheet, whose sprites are all cut from its one image")
+                    .push_back(rest[i + 1]);
             else if (option == "--compo")
                 list.compos.push_back(rest[i + 1]);
             else if (option == "--font")
-                list.fonts.push_back(rest[i + 1]);
+                once(list.fonts, option, "font (each font read replaces the one before it)").push_back(rest[i + 1]);
             else if (option == "--text")
-                list.texts.push_back(rest[i + 1]);
+                once(list.texts, option, "text table (only the last one's locales are found)")
+                    .push_back(rest[i + 1]);
             else
                 throw UsageError("unknown option " + option);
         }

@@ -23,6 +23,18 @@ void Picture::paste(const Picture& other, int x, int y)
         std::memcpy(at(x, y + row), other.at(0, row), static_cast<std::size_t>(other.width) * 4);
 }
 
+Picture premultiplied(const Picture& picture)
+{
+    Picture out = picture;
+    for (std::size_t i = 0; i + 3 < out.rgba.size(); i += 4)
+    {
+        const unsigned a = out.rgba[i + 3];
+        for (std::size_t c = 0; c < 3; ++c)
+            out.rgba[i + c] = static_cast<std::uint8_t>((out.rgba[i + c] * a + 127) / 255);
+    }
+    return out;
+}
+
 Bytes readFileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -28,6 +28,15 @@ public:
     void paste(const Picture& other, int x, int y);
 };
 
+/**
+ * The picture with each colour channel multiplied by its alpha, rounded
+ * ((c * a + 127) / 255), as the engine draws images with alpha: a fully
+ * transparent pixel becomes (0, 0, 0, 0). The packer keeps its pictures
+ * straight (PNG sources are straight alpha by definition; one that already
+ * holds premultiplied colours cannot be told apart) and writes them through this.
+ */
+Picture premultiplied(const Picture& picture);
+
 /** Reads a PNG file; a missing file or one that is not a PNG is a PackError naming it. */
 Picture readPng(const std::string& path);
 

@@ -79,7 +79,15 @@ std::vector<Line> readDescription(const std::string& path)
     while (std::getline(in, text))
     {
         ++number;
-        const std::size_t hash = text.find('#');
+        std::size_t hash = text.find('#');
+        // "color #RRGGBB": the colour's own '#' does not start a comment.
+        const std::size_t first = text.find_first_not_of(" \t");
+        if (first != std::string::npos && text.compare(first, 5, "color") == 0)
+        {
+            const std::size_t value = text.find_first_not_of(" \t", first + 5);
+            if (value == hash && value != first + 5)
+                hash = text.find('#', value + 1);
+        }
         if (hash != std::string::npos)
             text.erase(hash);
         std::istringstream words(text);
@@ -355,6 +363,7 @@ Font renderFont(const std::string& path, const std::string& defaultImage)
     Font font;
     font.imageName = defaultImage;
     std::vector<unsigned> codes;
+    std::uint8_t colour[3] = {255, 255, 255};
     for (const Line& line : lines)
     {
         const std::string& d = line.words[0];
@@ -385,6 +394,18 @@ Font renderFont(const std::string& path, const std::string& defaultImage)
         {
             line.expect(2, "image PNG");
             font.imageName = baseName(line.text(1));
+        }
+        else if (d == "color")
+        {
+            line.expect(2, "color RRGGBB");
+            const std::string& word = line.words[1];
+            const std::string hex = word[0] == '#' ? word.substr(1) : word;
+            if (hex.size() != 6 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+                line.fail("\"" + word + "\" is not a colour RRGGBB of six hex digits");
+            const unsigned long rgb = std::strtoul(hex.c_str(), nullptr, 16);
+            colour[0] = static_cast<std::uint8_t>(rgb >> 16);
+            colour[1] = static_cast<std::uint8_t>(rgb >> 8);
+            colour[2] = static_cast<std::uint8_t>(rgb);
         }
         else if (d == "chars")
         {
@@ -486,7 +507,9 @@ Font renderFont(const std::string& path, const std::string& defaultImage)
                     continue;
                 const unsigned char coverage = bitmap.buffer[static_cast<std::ptrdiff_t>(row) * bitmap.pitch + col];
                 std::uint8_t* p = cell.picture.at(x, y);
-                p[0] = p[1] = p[2] = 255;
+                p[0] = colour[0];
+                p[1] = colour[1];
+                p[2] = colour[2];
                 p[3] = coverage;
             }
         }

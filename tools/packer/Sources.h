@@ -97,6 +97,9 @@ struct Font
  *   tracking N                 extra space after each glyph (default 0)
  *   leading N                  line spacing (default the face's line height)
  *   image PNG                  the picture's name (default the output's base name + ".png")
+ *   color RRGGBB               the glyphs' colour, six hex digits, '#' before them optional
+ *                              (default ffffff); their coverage is the alpha
+ * The picture is straight alpha (the packer premultiplies it as it writes it).
  * Each glyph's cell is as wide as its advance and as high as the line box;
  * its baseline is the ascender.
  */
