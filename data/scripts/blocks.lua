@@ -5,7 +5,7 @@
 -- front.
 damageFactors = {
     ball = {
-        damageMultiplier = { wood = 1.5, rock = 1.2 },
+        damageMultiplier = { wood = 1.5, rock = 0.8 },
         velocityMultiplier = { wood = 0.6, rock = 0.4 },
     },
 }

@@ -28,8 +28,8 @@ FRAMES_AFTER_SHOT = 90
 POINTS_PER_BLOCK = 100
 POINTS_PER_STONE = 200
 -- Strength of a stone slab, and below which share of it each crack shows.
-STONE_STRENGTH = 3
-STONE_MASKS = { { 0.75, "stone1" }, { 0.4, "stone2" } }
+STONE_STRENGTH = 4
+STONE_MASKS = { { 0.85, "stone1" }, { 0.4, "stone2" } }
 CAMERA_TOP = -280
 CAMERA_MAX_LEFT = 80
 -- The hint's width on the screen (pixels), wrapped by "clipText".
