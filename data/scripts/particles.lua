@@ -11,10 +11,10 @@ particles = {
     },
     chip = {
         sprites = { "chip1", "chip2" }, sheet = "sample",
-        minVelX = -110, maxVelX = 110, minVelY = -200, maxVelY = -60,
+        minVelX = -110, maxVelX = 110, minVelY = -240, maxVelY = -100,
         minAngleVel = -9, maxAngleVel = 9,
         minScaleBegin = 1.0, maxScaleBegin = 1.5, minScaleEnd = 0.8, maxScaleEnd = 1.0,
-        lifeTime = 1.4, gravityX = 0, gravityY = 500,
+        lifeTime = 1.4, gravityX = 0, gravityY = 320,
         angleMinEmitter = 0, angleMaxEmitter = 360,
     },
     dust = {

@@ -7,9 +7,10 @@
 //     its first; its first frame shows the ball on its post, the theme's
 //     hills and far clouds in the sky, the stone texture inside the slabs'
 //     masks, the title and the hint on the bare sky (no box behind them)
-//     and the hint wrapped into lines no wider than its width; the frame
-//     after its first break (within the particles' life of it) shows the
-//     break's particles, which its first frame does not;
+//     and the hint wrapped into lines no wider than its width; a frame
+//     after its first break and the ball's landing (within the particles'
+//     life of both) shows the break's sparks and chips and the landing's
+//     dust, which its first frame does not;
 //   - "settings.lua" is sealed under the save key (no plain text) and opens
 //     to a table with the volume;
 //   - the recorded sound is a WAV file that is not silent, silent before the
@@ -17,7 +18,7 @@
 //     sounding at their frames;
 //   - with a second run's frames given, every frame is byte for byte the same.
 //
-//   orbalune_sample_check DATA_DIR LEVELS FRAMES_DIR FIRST,BREAK,LAST[,FIRST,BREAK,LAST...] [OTHER_FRAMES_DIR]
+//   orbalune_sample_check DATA_DIR LEVELS FRAMES_DIR FIRST,AFTER,LAST[,FIRST,AFTER,LAST...] [OTHER_FRAMES_DIR]
 //   orbalune_sample_check --show SEALED   (prints a saved table's text)
 #include <algorithm>
 #include <cstdint>
@@ -117,6 +118,10 @@ const std::uint32_t HILLS = 0x6aa850;
 const std::uint32_t FAR_CLOUDS = 0xe4eef8;
 const std::uint32_t SPARK = 0xffe040;
 const std::uint32_t CHIP = 0xc08040;
+const std::uint32_t DUST = 0xe8dcc0;
+// How long the particles live, in frames: wood chips 1.4 s, dust 0.8 s.
+const int CHIP_FRAMES = 42;
+const int DUST_FRAMES = 24;
 // Where the ball rests on its post at the start of a level, and the ground line's screen row.
 const int BALL_X = 80;
 const int BALL_Y = 232;
@@ -262,18 +267,37 @@ void checkLevelStart(const Picture& p, int frame, const std::string& level)
                                            " lines within its width" + at(frame));
 }
 
-int particlePixels(const Picture& p)
+int breakPixels(const Picture& p)
 {
     return colourIn(p, whole(p), SPARK, 8) + colourIn(p, whole(p), CHIP, 8);
 }
 
-void checkFrames(const std::string& dir, const std::vector<int>& bounds, const std::vector<float>& breaks)
+int dustPixels(const Picture& p)
+{
+    return colourIn(p, whole(p), DUST, 8);
+}
+
+/** A level's particles: none in its first frame; in a frame after its break and landing, theirs. */
+void checkParticles(const Picture& first, int firstFrame, const Picture& after, int afterFrame, float event,
+                    int life, int (*pixels)(const Picture&), const std::string& what)
+{
+    const int before = pixels(first);
+    const int seen = pixels(after);
+    check(event >= 0 && afterFrame >= event && afterFrame < event + life && before == 0 && seen >= 20,
+          what + " at frame " + std::to_string(static_cast<int>(event)) + ": " + std::to_string(seen) +
+              " pixels at frame " + std::to_string(afterFrame) + ", " + std::to_string(before) + " at frame " +
+              std::to_string(firstFrame));
+}
+
+void checkFrames(const std::string& dir, const std::vector<int>& bounds, const std::vector<float>& breaks,
+                 const std::vector<float>& landings)
 {
     for (size_t i = 0; i + 2 < bounds.size(); i += 3)
     {
-        const std::string level = "level " + std::to_string(i / 3 + 1);
+        const size_t n = i / 3;
+        const std::string level = "level " + std::to_string(n + 1);
         const Picture first = readPng(framePath(dir, bounds[i]));
-        const Picture broken = readPng(framePath(dir, bounds[i + 1]));
+        const Picture after = readPng(framePath(dir, bounds[i + 1]));
         const Picture last = readPng(framePath(dir, bounds[i + 2]));
         const int a = blockPixels(first);
         const int b = blockPixels(last);
@@ -281,15 +305,10 @@ void checkFrames(const std::string& dir, const std::vector<int>& bounds, const s
                                   std::to_string(bounds[i]) + ", " + std::to_string(b) + " at frame " +
                                   std::to_string(bounds[i + 2]) + ")");
         checkLevelStart(first, bounds[i], level);
-        // Sparks live 0.7 s, 21 frames: the frame must follow the break within that.
-        const float breakFrame = i / 3 < breaks.size() ? breaks[i / 3] : -1.0f;
-        const int before = particlePixels(first);
-        const int after = particlePixels(broken);
-        check(breakFrame >= 0 && bounds[i + 1] >= breakFrame && bounds[i + 1] <= breakFrame + 20 && before == 0 &&
-                  after >= 20,
-              level + ": particles after its first break at frame " + std::to_string(static_cast<int>(breakFrame)) +
-                  " (" + std::to_string(after) + " pixels at frame " + std::to_string(bounds[i + 1]) + ", " +
-                  std::to_string(before) + " at frame " + std::to_string(bounds[i]) + ")");
+        checkParticles(first, bounds[i], after, bounds[i + 1], n < breaks.size() ? breaks[n] : -1.0f, CHIP_FRAMES,
+                       breakPixels, level + ": sparks and chips after its first break");
+        checkParticles(first, bounds[i], after, bounds[i + 1], n < landings.size() ? landings[n] : -1.0f,
+                       DUST_FRAMES, dustPixels, level + ": dust after the ball's landing");
     }
 }
 
@@ -487,7 +506,7 @@ int main(int argc, char** argv)
         }
         if (argc != 5 && argc != 6)
         {
-            std::fprintf(stderr, "usage: %s DATA_DIR LEVELS FRAMES_DIR FIRST,BREAK,LAST[,...] [OTHER_FRAMES_DIR]\n"
+            std::fprintf(stderr, "usage: %s DATA_DIR LEVELS FRAMES_DIR FIRST,AFTER,LAST[,...] [OTHER_FRAMES_DIR]\n"
                                  "       %s --show SEALED\n", argv[0], argv[0]);
             return 2;
         }
@@ -496,7 +515,7 @@ int main(int argc, char** argv)
         std::vector<float> landings;
         checkRecord(data, std::atoi(argv[2]), breaks, landings);
         checkOpaque(argv[3]);
-        checkFrames(argv[3], numbers(argv[4]), breaks);
+        checkFrames(argv[3], numbers(argv[4]), breaks, landings);
         checkSettings(data);
         checkSound(data + "/audio-output.wav", breaks, landings);
         if (argc == 6)
