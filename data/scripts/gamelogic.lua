@@ -106,7 +106,6 @@ function startLevel(n)
     objects.joints = {}
     loadLevel("")
     local data = loadedObjects
-    levelName = data.name
     setLevelTheme(data.theme)
     setPhysicsEnabled(true)
     -- The ground: a body without a sprite, its top on the ground line; the
@@ -115,11 +114,14 @@ function startLevel(n)
     objects.world.ground.material = "immovable"
     launchX = data.ball.x
     launchY = data.ball.y
-    -- The post stands on the ground under the ball, which rests on it (a
-    -- static body until it is thrown).
+    -- The post stands on the ground under the ball, which rests on it: a
+    -- static body that the throw replaces by the flying one.
     createBox("post", "post", launchX, launchY + 1.4, 0.4, 2, 0, 0.6, 0, false, false, 0)
     createCircle("ball", "ball", launchX, launchY, 0.4, 0, 0.5, 0.1, false, 0)
     blocksLeft = 0
+    -- Stone slabs: static, so that the world drawing shows them through
+    -- their masks (the sprite gives the shape, the stone sheet's picture
+    -- the colour).
     for i, b in _G.ipairs(data.stones or {}) do
         local name = "stone" .. i
         createBox(name, "stone0", b.x, b.y, 2, 1, 0, 0.8, 0, true, false, 0)
