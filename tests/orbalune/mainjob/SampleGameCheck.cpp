@@ -6,7 +6,7 @@
 //   - in each level, the level's last frame shows fewer block pixels than
 //     its first; its first frame shows the ball on its post, the theme's
 //     hills and far clouds in the sky, the stone texture inside the slabs'
-//     masks, the title and the hint on the bare sky (no box behind them)
+//     masks, the title, the score and the hint on the bare sky (no box behind them)
 //     and the hint wrapped into lines no wider than its width; a frame
 //     after its first break and the ball's landing (within the particles'
 //     life of both) shows the break's sparks and chips and the landing's
@@ -126,8 +126,10 @@ const int DUST_FRAMES = 24;
 const int BALL_X = 80;
 const int BALL_Y = 232;
 const int GROUND_ROW = 280;
-// The title's box (its first letters) and the hint's box, whose width its wrapped lines must not pass.
+// The title's box (its first letters), the score's (right-aligned, its last letters and
+// digits) and the hint's box, whose width its wrapped lines must not pass.
 const int TITLE_BOX[4] = {8, 8, 60, 24};
+const int SCORE_BOX[4] = {430, 8, 472, 24};
 const int HINT_BOX[4] = {8, 28, 228, 84};
 // The sound: samples per second, and what counts as loud.
 const int RATE = 22050;
@@ -248,7 +250,8 @@ void checkLevelStart(const Picture& p, int frame, const std::string& level)
                                                ") in the sky" + at(frame));
     const int stone = countIn(p, whole(p), isStone);
     check(stone >= 300, level + ": stone texture in the slabs' masks, " + std::to_string(stone) + " pixels" + at(frame));
-    for (const auto& text : {std::make_pair("title", TITLE_BOX), std::make_pair("hint", HINT_BOX)})
+    for (const auto& text :
+         {std::make_pair("title", TITLE_BOX), std::make_pair("score", SCORE_BOX), std::make_pair("hint", HINT_BOX)})
     {
         const Box box{text.second[0], text.second[1], text.second[2], text.second[3]};
         const int area = (box.x1 - box.x0) * (box.y1 - box.y0);
