@@ -6,16 +6,16 @@
 //   - in each level, the level's last frame shows fewer block pixels than
 //     its first; its first frame shows the ball on its post, the theme's
 //     hills and far clouds in the sky, the stone texture inside the slabs'
-//     masks, the title, the score and the hint on the bare sky (no box behind them)
-//     and the hint wrapped into lines no wider than its width; a frame
+//     masks, the title, the score and the hint on the bare sky (no box
+//     behind them) and the hint wrapped into lines no wider than its width; a frame
 //     after its first break and the ball's landing (within the particles'
 //     life of both) shows the break's sparks and chips and the landing's
 //     dust, which its first frame does not;
 //   - "settings.lua" is sealed under the save key (no plain text) and opens
 //     to a table with the volume;
 //   - the recorded sound is a WAV file that is not silent, silent before the
-//     first throw, with each level's break (noise) and landing (a low tone)
-//     sounding at their frames;
+//     first break and landing, with each level's break (noise) and landing (a
+//     low tone) sounding at their frames;
 //   - with a second run's frames given, every frame is byte for byte the same.
 //
 //   orbalune_sample_check DATA_DIR LEVELS FRAMES_DIR FIRST,AFTER,LAST[,FIRST,AFTER,LAST...] [OTHER_FRAMES_DIR]
