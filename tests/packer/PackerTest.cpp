@@ -2,9 +2,12 @@
 #include "Png.h"
 
 #include "game/CompoSprite.h"
+#include "game/ResourceSource.h"
 #include "game/CompoSpriteSet.h"
 #include "game/SpriteProvider.h"
 #include "game/SpriteSheet.h"
+#include "game/TextGroup.h"
+#include "game/TextGroupSet.h"
 
 #include "io/AESUtil.h"
 #include "io/ByteArrayInputStream.h"
@@ -21,6 +24,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -69,13 +73,6 @@ protected:
         out << text;
     }
 
-    void writePng(const std::string& name, int w, int h) const
-    {
-        const packer::Bytes png = packer::encodePng(packer::Picture(w, h));
-        std::ofstream out(path(name), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    }
-
     void writePicture(const std::string& name, const packer::Picture& picture) const
     {
         const packer::Bytes png = packer::encodePng(picture);
@@ -83,9 +80,38 @@ protected:
         out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     }
 
+    void writePng(const std::string& name, int w, int h) const
+    {
+        writePicture(name, packer::Picture(w, h));
+    }
+
     packer::Picture readPicture(const std::string& name) const
     {
         return packer::readPng(path(name));
+    }
+
+    /** A PNG of 68 bytes whose header claims w x h pixels: signature, IHDR, a token IDAT and IEND. */
+    void writeClaimingPng(const std::string& name, std::uint32_t w, std::uint32_t h) const
+    {
+        std::string png("\x89PNG\r\n\x1A\n", 8);
+        const auto be = [](std::uint32_t v) {
+            return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                               static_cast<char>(v)};
+        };
+        const auto chunk = [&](const std::string& type, const std::string& body) {
+            std::uint32_t crc = 0xFFFFFFFFu;
+            for (unsigned char c : type + body)
+            {
+                crc ^= c;
+                for (int k = 0; k < 8; ++k)
+                    crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+            }
+            png += be(static_cast<std::uint32_t>(body.size())) + type + body + be(~crc);
+        };
+        chunk("IHDR", be(w) + be(h) + std::string("\x08\x06\x00\x00\x00", 5));
+        chunk("IDAT", std::string("\x78\x9C\x63\x60\x00\x00\x00\x02\x00\x01\x00", 11));
+        chunk("IEND", "");
+        write(name, png);
     }
 
     std::string read(const std::string& name) const
@@ -145,6 +171,9 @@ TEST_F(PackerTest, BadInputs)
     write("b.font", face + "image fb.png\n");
     write("a.tab", "en_EN\nhello\tHello\n");
     write("b.tab", "de_DE\nhello\tHallo\n");
+    writeClaimingPng("huge.png", 16384, 16384);
+    writeClaimingPng("wide.png", 16385, 1);
+    writeClaimingPng("big.png", 4097, 4096);
 
     struct Case
     {
@@ -188,9 +217,21 @@ TEST_F(PackerTest, BadInputs)
          d + "in.lua: 7z failed with exit status 2"},
         {"unknown command", "", {"squash", d + "in.desc", d + "out.spr"}, 2, "orbalune-packer: unknown command squash"},
         {"missing output", "image pic.png\n", {"sheet", d + "in.desc"}, 2, "orbalune-packer: sheet takes an input and an output"},
+        {"a PNG claiming 16384x16384", "image huge.png\n", {"sheet", d + "in.desc", d + "out.spr"}, 1,
+         d + "in.desc:1: " + d + "huge.png: PNG image of 16384x16384 pixels, over the game's limit of 16384 a side and "
+         "16777216 pixels"},
+        {"a PNG wider than a side may be", "layout out.png\npiece w wide.png 0 0\n",
+         {"sheet", d + "in.desc", d + "out.spr"}, 1,
+         d + "in.desc:2: " + d + "wide.png: PNG image of 16385x1 pixels, over the game's limit of 16384 a side and "
+         "16777216 pixels"},
+        {"a PNG of too many pixels", "image big.png\n", {"sheet", d + "in.desc", d + "out.spr"}, 1,
+         d + "in.desc:1: " + d + "big.png: PNG image of 4097x4096 pixels, over the game's limit of 16384 a side and "
+         "16777216 pixels"},
         {"two sheets", "", {"pack", d + "out.spr", "--sheet", d + "a.sheet", "--sheet", d + "b.sheet"}, 2,
-         "orbalune-packer: --sheet given twice: a file holds one sprite sheet, whose sprites are all cut from its one image"},
-        {"two fonts", "", {"pack", d + "out.fnt", "--font", d + "a.font", "--text", d + "a.tab", "--font", d + "b.font"}, 2,
+         "orbalune-packer: --sheet given twice: a file holds one sprite sheet, "
+         "whose sprites are all cut from its one image"},
+        {"two fonts", "",
+         {"pack", d + "out.fnt", "--font", d + "a.font", "--text", d + "a.tab", "--font", d + "b.font"}, 2,
          "orbalune-packer: --font given twice: a file holds one font (each font read replaces the one before it)"},
         {"two text tables", "", {"pack", d + "out.loc", "--text", d + "a.tab", "--text", d + "b.tab"}, 2,
          "orbalune-packer: --text given twice: a file holds one text table (only the last one's locales are found)"},
@@ -334,7 +375,7 @@ TEST_F(PackerTest, LevelsAreCheckedBeforeSealing)
 namespace
 {
 
-/** Every pixel of the picture with no colour channel above its alpha, or a description of the first one that has one. */
+/** A description of the first pixel with a colour channel above its alpha, or "" when there is none. */
 std::string firstStraightPixel(const packer::Picture& picture)
 {
     for (int y = 0; y < picture.height; ++y)
@@ -496,6 +537,92 @@ TEST_F(PackerTest, SeveralCompositeSetsReadBack)
         const game::CompoSprite::Entry& last = compo->getSpriteEntry(e.parts - 1);
         EXPECT_EQ(std::string(last.name.c_str()), e.lastPart) << e.name;
         EXPECT_FLOAT_EQ(last.y, e.lastY) << e.name;
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+/** The packed files as the game's readers get them, read from disk; no pictures. */
+class DiskFiles :
+    public game::ResourceSource
+{
+public:
+    void readFile(const lang::String& path, io::ByteArrayInputStream& data) override
+    {
+        std::ifstream in(path.c_str(), std::ios::binary);
+        std::string& bytes = m_files[path.c_str()];
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        data.reset(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    }
+
+    lang::Ptr<gr::Image> loadImage(const lang::String&) override
+    {
+        return nullptr;
+    }
+
+private:
+    std::map<std::string, std::string> m_files;
+};
+
+// A text table is UTF-8: a byte-order mark before it is skipped, and a row
+// that is not well-formed UTF-8 is refused with its file, line and byte.
+TEST_F(PackerTest, TextTablesAreUtf8)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;   // the second text of line 4, after "bad\tx\t"
+        int byte;            // 0: accepted
+    };
+    const Case cases[] = {
+        {"two, three and four byte forms",
+         "\xC3\xBC \xE2\x82\xAC \xED\x9F\xBF \xEE\x80\x80 \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF", 0},
+        {"a continuation byte alone", "\x80", 7},
+        {"an over-long two byte form", "\xC0\x80", 7},
+        {"an over-long two byte form of 'A'", "\xC1\x81", 7},
+        {"an over-long three byte form", "\xE0\x80\xAF", 7},
+        {"an over-long four byte form", "\xF0\x8F\xBF\xBF", 7},
+        {"a high surrogate", "\xED\xA0\x80", 7},
+        {"a low surrogate", "x\xED\xBF\xBF", 8},
+        {"a code above U+10FFFF", "\xF4\x90\x80\x80", 7},
+        {"a lead byte above 0xF4", "\xF5\x80\x80\x80", 7},
+        {"the byte 0xFF", "ok\xFF", 9},
+        {"a sequence cut by a tab", "\xE2\x82\tx", 7},
+        {"a sequence cut by the end of the row", "\xF0\x9F\x98", 7},
+        {"a lead byte followed by a plain one", "\xC3" "A", 7},
+    };
+    for (const Case& c : cases)
+    {
+        write("texts.tab",
+              "\xEF\xBB\xBF" "en_EN\tde_DE\n# ids and texts\nhello\tHello\tHallo\nbad\tx\t" + c.bytes + "\n");
+        remove(path("texts.loc").c_str());
+        std::string messages;
+        const int status = pack({"text", path("texts.tab"), path("texts.loc")}, &messages);
+        if (c.byte != 0)
+        {
+            EXPECT_EQ(status, 1) << c.what;
+            EXPECT_EQ(messages, "orbalune-packer: " + path("texts.tab") + ":4: invalid UTF-8 at byte " +
+                                    std::to_string(c.byte) + " of the line\n")
+                << c.what;
+            EXPECT_FALSE(exists("texts.loc")) << c.what;
+            continue;
+        }
+        ASSERT_EQ(status, 0) << c.what << ": " << messages;
+        // the game finds both locales by their codes, the first one too
+        DiskFiles files;
+        lang::Ptr<game::TextGroupSet> texts = new game::TextGroupSet(path("texts.loc").c_str(), &files);
+        texts->loadLocaleCodes();
+        ASSERT_EQ(texts->getLocales().size(), 2) << c.what;
+        EXPECT_EQ(std::string(texts->getLocales()[0].c_str()), "en_EN") << c.what;
+        game::TextGroup* english = texts->loadTextGroup("en_EN");
+        ASSERT_NE(english, nullptr) << c.what;
+        EXPECT_EQ(std::string(english->get("hello").c_str()), "Hello") << c.what;
+        game::TextGroup* german = texts->loadTextGroup("de_DE");
+        ASSERT_NE(german, nullptr) << c.what;
+        EXPECT_EQ(std::string(german->get("bad").c_str()), c.bytes) << c.what;
     }
 }
 

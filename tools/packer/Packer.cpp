@@ -48,9 +48,10 @@ const char* usage()
         "  font:   face TTF, size PIXELS, chars 32-126 0x20AC ..., [tracking N],\n"
         "          [leading N], [image PNG], [color RRGGBB] (glyph colour, default\n"
         "          ffffff; a leading '#' may stand before it)\n"
-        "Every image written is premultiplied by its alpha (PNG sources are straight).\n"
         "  text:   first row the locale codes, then a row per id: ID<TAB>text<TAB>...\n"
-        "          (\\n, \\t and \\\\ escapes)\n"
+        "          (\\n, \\t and \\\\ escapes); UTF-8, a byte-order mark is skipped\n"
+        "Source PNGs are straight alpha, at most 16384 pixels a side and 4096 x 4096\n"
+        "in all; every image the packer writes is premultiplied by its alpha.\n"
         "Keys come from ORBALUNE_CONTENT_KEY / ORBALUNE_SAVE_KEY, ORBALUNE_KEY_FILE or\n"
         "the build's settings; they are never printed.\n"
         "Exit status: 0 done, 1 bad input (no output written), 2 bad command line.\n";

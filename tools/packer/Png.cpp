@@ -1,11 +1,14 @@
 #include "Png.h"
 #include "PackError.h"
 
+#include "img/ImageReader.h"
+
 #include <png.h>
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 namespace packer
 {
@@ -54,10 +57,18 @@ Picture decodePng(const Bytes& bytes, const std::string& name)
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
         throw PackError::at(name, 0, std::string("damaged PNG image: ") + image.message);
     image.format = PNG_FORMAT_RGBA;
-    if (image.width > 16384 || image.height > 16384)
+    // The header's size is checked before any pixel is decoded, against what
+    // the game's image reader takes, so a small file cannot claim gigabytes.
+    const unsigned long long pixels = static_cast<unsigned long long>(image.width) * image.height;
+    if (image.width > static_cast<unsigned>(img::ImageReader::MAX_SIDE) ||
+        image.height > static_cast<unsigned>(img::ImageReader::MAX_SIDE) ||
+        pixels > static_cast<unsigned long long>(img::ImageReader::MAX_PIXELS))
     {
         png_image_free(&image);
-        throw PackError::at(name, 0, "PNG image larger than 16384 pixels a side");
+        throw PackError::at(name, 0, "PNG image of " + std::to_string(image.width) + "x" +
+                                         std::to_string(image.height) + " pixels, over the game's limit of " +
+                                         std::to_string(img::ImageReader::MAX_SIDE) + " a side and " +
+                                         std::to_string(img::ImageReader::MAX_PIXELS) + " pixels");
     }
     Picture picture(static_cast<int>(image.width), static_cast<int>(image.height));
     if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr))

@@ -40,7 +40,11 @@ Picture premultiplied(const Picture& picture);
 /** Reads a PNG file; a missing file or one that is not a PNG is a PackError naming it. */
 Picture readPng(const std::string& path);
 
-/** Decodes PNG bytes; failures are PackError naming name. */
+/**
+ * Decodes PNG bytes; failures are PackError naming name. A picture whose
+ * header claims more than the game's image reader takes (img::ImageReader's
+ * MAX_SIDE a side, MAX_PIXELS in all) is refused before any pixel is decoded.
+ */
 Picture decodePng(const Bytes& bytes, const std::string& name);
 
 /** Encodes the picture as PNG bytes. */

@@ -595,6 +595,53 @@ std::string unescape(const std::string& text)
     return out;
 }
 
+/**
+ * The offset of the first byte that is not well-formed UTF-8, or npos: a
+ * byte that cannot start a sequence (0x80...0xC1, 0xF5...0xFF), a sequence
+ * cut short, an over-long form, a surrogate or a code above U+10FFFF.
+ */
+std::size_t invalidUtf8(const std::string& text)
+{
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n)
+    {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 1;
+        // the allowed range of the second byte narrows for E0, ED, F0 and F4
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead < 0x80)
+            length = 1;
+        else if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+        {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        }
+        else if (lead >= 0xF0 && lead <= 0xF4)
+        {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        }
+        else
+            return i;
+        for (std::size_t k = 1; k < length; ++k)
+        {
+            if (i + k >= n)
+                return i;
+            const unsigned char c = static_cast<unsigned char>(text[i + k]);
+            if (k == 1 ? c < low || c > high : (c & 0xC0) != 0x80)
+                return i;
+        }
+        i += length;
+    }
+    return std::string::npos;
+}
+
 } // namespace
 
 TextTable loadTextTable(const std::string& path)
@@ -609,14 +656,20 @@ TextTable loadTextTable(const std::string& path)
     while (std::getline(in, text))
     {
         ++number;
+        // A byte-order mark before the first row is no part of its first locale code.
+        if (number == 1 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            text.erase(0, 3);
         if (!text.empty() && text.back() == '\r')
             text.pop_back();
-        if (text.empty() || text[0] == '#')
-            continue;
-        std::vector<std::string> fields = splitTabs(text);
         Line line;
         line.file = path;
         line.number = number;
+        const std::size_t bad = invalidUtf8(text);
+        if (bad != std::string::npos)
+            line.fail("invalid UTF-8 at byte " + std::to_string(bad + 1) + " of the line");
+        if (text.empty() || text[0] == '#')
+            continue;
+        std::vector<std::string> fields = splitTabs(text);
         line.words = fields;
         if (table.locales.empty())
         {

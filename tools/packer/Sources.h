@@ -120,7 +120,9 @@ struct TextTable
  * Reads a UTF-8 text table: the first row holds the locale codes, separated
  * by tabs; every further row an id and its text in each locale, tab
  * separated. "\n", "\t" and "\\" stand for a line break, a tab and a
- * backslash; empty rows and rows starting with "#" are skipped.
+ * backslash; empty rows and rows starting with "#" are skipped. A
+ * byte-order mark at the start is skipped; a line that is not well-formed
+ * UTF-8 is refused with its number and the offending byte.
  */
 TextTable loadTextTable(const std::string& path);
 
