@@ -4,8 +4,10 @@
 # then plays the finished sample game: the desktop launcher headless (Mesa's
 # surfaceless EGL) with the real library over that tree, paced at 30 frames
 # a second, for 400 frames of the scripted play in data/play/events.txt
-# (three levels, a throw each); writes each level's first and last frame as
-# PNG and the sound as a WAV, and leaves "settings.lua" and "highscores.lua"
+# (three levels, a throw each); writes each level's first frame, a frame
+# after its first break and the ball's landing, and its last frame as PNG
+# (and the ball pulled back in frame 25) and the sound as a WAV, and leaves
+# "settings.lua" and "highscores.lua"
 # (the play record, both sealed under the save key) in the application data
 # folder.
 set -euo pipefail
@@ -30,7 +32,7 @@ echo "== launcher: the sample game, 400 frames at 30 per second, headless"
   --surface-library "$build/java/liborbalune_launcher.so" \
   --size 480x320 --frames 400 --fps 30 --events data/play/events.txt \
   --data "$run/data" --assets "$build/game-data" \
-  --out "$run/frames" --dump 5,115,120,235,240,355,last
+  --out "$run/frames" --dump 5,25,55,115,120,175,235,240,308,355,last
 echo "== frames: $run/frames"
 test -s "$run/data/settings.lua"
 test -s "$run/data/highscores.lua"

@@ -1,11 +1,11 @@
 -- What the game loads, run into the host's table before the game logic;
 -- the star limits and the particle table are there already.
 loadList = {
-    sheets = { "sample" },
+    sheets = { "sample", "theme", "stone" },
     fonts = { "sample" },
     texts = { "TEXTS_BASIC" },
-    sounds = { "beep", "crack" },
+    sounds = { "hit", "break" },
     levels = { "level1", "level2", "level3" },
 }
 starLevels = #starTable.limits
-particleKinds = { "spark" }
+particleKinds = { "spark", "chip", "dust" }

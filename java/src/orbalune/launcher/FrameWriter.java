@@ -5,7 +5,7 @@ import java.io.File;
 import java.io.IOException;
 import javax.imageio.ImageIO;
 
-/** Writes read-back frames as PNG files. */
+/** Writes read-back frames as opaque RGB PNG files, as a screen shows them. */
 public final class FrameWriter {
     private final File folder;
 
@@ -18,12 +18,13 @@ public final class FrameWriter {
         return new File(folder, String.format("frame-%06d.png", frame));
     }
 
-    /** Writes 0xAARRGGBB pixels (top row first) of a width x height frame; returns the file. */
+    /** Writes 0xAARRGGBB pixels (top row first) of a width x height frame as opaque RGB; returns the file. */
     public File write(int frame, int width, int height, int[] pixels) throws IOException {
         if (!folder.isDirectory() && !folder.mkdirs()) {
             throw new IOException("cannot create " + folder);
         }
-        BufferedImage image = new BufferedImage(width, height, BufferedImage.TYPE_INT_ARGB);
+        // A screen shows the framebuffer's colours and ignores its alpha: so do the frames.
+        BufferedImage image = new BufferedImage(width, height, BufferedImage.TYPE_INT_RGB);
         image.setRGB(0, 0, width, height, pixels, 0, width);
         File file = fileOf(frame);
         if (!ImageIO.write(image, "png", file)) {
