@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "gr/SurfaceFormat.h"
+#include "gr_formats/SurfaceFormat.h"
 #include "img/ImageReader.h"
 #include "io/AESUtil.h"
 #include "io/ByteArrayInputStream.h"
