@@ -8,7 +8,7 @@
 #include "gr/EGL_GL.h"
 #include "gr/EGL_RenderBatcher.h"
 #include "gr/Image.h"
-#include "gr/SurfaceFormat.h"
+#include "gr_formats/SurfaceFormat.h"
 #include "lang/Ptr.h"
 
 #include "support/GlFixture.h"

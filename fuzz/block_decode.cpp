@@ -4,11 +4,11 @@
 // over in a buffer of exactly its size. A conversion either refuses the data
 // with gr::GraphicsException or stays inside every buffer (the sanitizers
 // watch); decoded ETC1 is always opaque.
-#include "gr/BlockDecoder.h"
-#include "gr/DXTAlphaBlock3BitLinear.h"
-#include "gr/DXTColBlock.h"
-#include "gr/GraphicsException.h"
-#include "gr/SurfaceFormat.h"
+#include "gr_formats/BlockDecoder.h"
+#include "gr_formats/DXTAlphaBlock3BitLinear.h"
+#include "gr_formats/DXTColBlock.h"
+#include "gr_formats/GraphicsException.h"
+#include "gr_formats/SurfaceFormat.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // own format) and once more into the device's 32-bit format. A damaged file
 // must end in io::IOException; only PVR may also refuse its pixel type with
 // lang::Exception. Anything else aborts.
-#include "gr/SurfaceFormat.h"
+#include "gr_formats/SurfaceFormat.h"
 #include "img/ImageReader.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/FileFormat.h"

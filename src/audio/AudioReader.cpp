@@ -49,6 +49,17 @@ bool skipFully(io::InputStream* in, std::uint32_t bytes)
     return true;
 }
 
+/** True when four bytes can be a RIFF chunk id: printable ASCII, as every id is. */
+bool isChunkId(const unsigned char* id)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        if (id[i] < 0x20 || id[i] > 0x7e)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 AudioReader::AudioReader()
@@ -150,11 +161,22 @@ void AudioReader::readWavHeader()
         lang::throwError(lang::Exception(lang::Format("Only RIFF/WAVE sounds are currently supported")));
 
     bool formatSeen = false;
-    while (m_in->available() > 0)
+    // RIFF pads a chunk of odd size with one byte to an even length. Some
+    // writers leave the pad out, so after an odd chunk the next header is
+    // taken one byte on only when that byte is zero and the four after it
+    // make a chunk id.
+    bool padPossible = false;
+    while (m_in->available() > (padPossible ? 1 : 0))
     {
         unsigned char chunk[8];
         readFully(m_in, chunk, sizeof(chunk));
+        if (padPossible && chunk[0] == 0 && isChunkId(chunk + 1))
+        {
+            std::memmove(chunk, chunk + 1, sizeof(chunk) - 1);
+            readFully(m_in, chunk + sizeof(chunk) - 1, 1);
+        }
         const std::uint32_t size = getUInt32LE(chunk, 4);
+        padPossible = (size & 1u) != 0;
         if (std::memcmp(chunk, "fmt ", 4) == 0)
         {
             // A payload shorter than 16 bytes reads as zeros beyond its end.

@@ -112,7 +112,11 @@ void BitmapFont::read(ResourceSource& source, io::ByteArrayInputStream& data, co
         const int count = in.readShort();
         for (int i = 0; i < count; ++i)
         {
-            const unsigned short code = static_cast<unsigned short>(in.readChar() << 8 | in.readChar());
+            // Big-endian: two reads in two statements, since the order of
+            // the operands of one expression is not fixed.
+            const int high = in.readChar();
+            const int low = in.readChar();
+            const unsigned short code = static_cast<unsigned short>(high << 8 | low);
             const int x = in.readShort();
             const int y = in.readShort();
             const int width = in.readShort();

@@ -2,7 +2,7 @@
 #define GR_DIPRIMITIVE_H
 
 #include "gr/Primitive.h"
-#include "gr/VertexFormat.h"
+#include "gr_formats/VertexFormat.h"
 #include "lang/Array.h"
 #include "math/float3.h"
 #include "math/float4.h"

@@ -4,7 +4,7 @@
 #include "gr/Context.h"
 #include "gr/Rect.h"
 #include "gr/RenderState2D.h"
-#include "gr/SurfaceFormat.h"
+#include "gr_formats/SurfaceFormat.h"
 #include "lang/Array.h"
 #include "lang/Ptr.h"
 #include "lang/String.h"

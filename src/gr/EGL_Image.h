@@ -2,7 +2,7 @@
 #define GR_EGL_IMAGE_H
 
 #include "gr/Image.h"
-#include "gr/SurfaceFormat.h"
+#include "gr_formats/SurfaceFormat.h"
 #include "lang/Ptr.h"
 
 namespace gr

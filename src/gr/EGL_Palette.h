@@ -2,7 +2,7 @@
 #define GR_EGL_PALETTE_H
 
 #include "gr/Palette.h"
-#include "gr/SurfaceFormat.h"
+#include "gr_formats/SurfaceFormat.h"
 
 namespace gr
 {

@@ -3,7 +3,7 @@
 #include "gr/EGL_GL.h"
 #include "gr/EGL_Palette.h"
 #include "gr/EGL_State.h"
-#include "gr/GraphicsException.h"
+#include "gr_formats/GraphicsException.h"
 #include "lang/Debug.h"
 #include "lang/Format.h"
 #include "lang/throwError.h"

@@ -2,8 +2,8 @@
 #define GR_EGL_TEXTURE_H
 
 #include "gr/ShadowingSurfaceData.h"
-#include "gr/SurfaceFormat.h"
 #include "gr/Texture.h"
+#include "gr_formats/SurfaceFormat.h"
 #include "lang/Array.h"
 #include "lang/Ptr.h"
 #include "lang/String.h"

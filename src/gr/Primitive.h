@@ -2,7 +2,7 @@
 #define GR_PRIMITIVE_H
 
 #include "gr/ContextObject.h"
-#include "gr/VertexFormat.h"
+#include "gr_formats/VertexFormat.h"
 
 namespace math
 {

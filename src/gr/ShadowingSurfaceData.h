@@ -1,7 +1,7 @@
 #ifndef GR_SHADOWINGSURFACEDATA_H
 #define GR_SHADOWINGSURFACEDATA_H
 
-#include "gr/SurfaceFormat.h"
+#include "gr_formats/SurfaceFormat.h"
 #include "lang/Array.h"
 #include "lang/Object.h"
 

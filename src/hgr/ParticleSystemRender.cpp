@@ -6,7 +6,7 @@
 #include "gr/Primitive.h"
 #include "gr/Shader.h"
 #include "gr/ShaderPasses.h"
-#include "gr/VertexFormat.h"
+#include "gr_formats/VertexFormat.h"
 #include "math/float4.h"
 #include "math/float4x4.h"
 

@@ -1,5 +1,5 @@
 #include "img/ImageReader.h"
-#include "gr/GraphicsException.h"
+#include "gr_formats/GraphicsException.h"
 #include "io/IOException.h"
 #include "lang/ByteTempBuffer.h"
 #include "lang/Exception.h"

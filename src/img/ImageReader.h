@@ -1,7 +1,7 @@
 #ifndef IMG_IMAGEREADER_H
 #define IMG_IMAGEREADER_H
 
-#include "gr/SurfaceFormat.h"
+#include "gr_formats/SurfaceFormat.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/FileFormat.h"
 #include "io/InputStream.h"

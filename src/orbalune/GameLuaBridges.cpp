@@ -10,6 +10,7 @@
 #include "lang/Debug.h"
 #include "lang/FuncBase.h"
 #include "lang/Functor.h"
+#include "lang/Math.h"
 #include "lua/LuaStackRestore.h"
 #include "lua/LuaState.h"
 #include "orbalune/Admob.h"
@@ -205,7 +206,7 @@ void GameLua::setFullScreenMode(bool fullscreen)
 void GameLua::setResolution(float width, float height)
 {
     if (framework::OSInterface* os = m_app->getOSInterface())
-        os->setResolution(static_cast<int>(width), static_cast<int>(height));
+        os->setResolution(lang::Math::toInt32(width), lang::Math::toInt32(height));
 }
 
 bool GameLua::isInFullScreenMode()

@@ -13,7 +13,7 @@
 #include "gr/Shader.h"
 #include "gr/ShaderPasses.h"
 #include "gr/Texture.h"
-#include "gr/VertexFormat.h"
+#include "gr_formats/VertexFormat.h"
 #include "io/PathName.h"
 #include "math/float4x4.h"
 

@@ -151,4 +151,53 @@ TEST(AudioBufferPumpThreadTest, ThePumpFillsItsBuffersAheadOfTheReader)
     EXPECT_EQ(0, pump->bufferCount()) << "a destroyed buffer leaves its pump";
 }
 
+// Buffers register and unregister themselves (and are read) on this thread
+// while the worker walks the pump's list and fills them. Each buffer has a
+// clip of its own: a clip's reader serves one thread at a time.
+TEST(AudioBufferPumpThreadTest, BuffersComeAndGoWhileThePumpRuns)
+{
+    Bytes pcm(600);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = static_cast<unsigned char>(i % 241);
+    // Members go in reverse order: the buffer first.
+    struct Live
+    {
+        lang::Ptr<audio::AudioClip> clip;
+        lang::Ptr<audio::AudioClipCursor> cursor;
+        lang::Ptr<audio::AudioBuffer> buffer;
+    };
+    lang::Ptr<audio::AudioBufferPump> pump = new audio::AudioBufferPump;
+    pump->start();
+    std::vector<Live> live;
+    int filledByWorker = 0;
+    for (int round = 0; round < 5000 && filledByWorker < 40; ++round)
+    {
+        live.emplace_back();
+        Live& entry = live.back();
+        entry.clip = audiotest::rawClip(pcm, 1, 8);
+        entry.cursor = new audio::AudioClipCursor;
+        entry.buffer = new audio::AudioBuffer(pump, entry.clip, 64 + 32 * (round % 5), entry.cursor);
+        if (live.size() > 6)
+        {
+            // Leave from the front, the middle or the back in turn: removal keeps the others' order.
+            const size_t index = static_cast<size_t>(round % 3) * (live.size() - 1) / 2;
+            audio::AudioBuffer& leaving = *live[index].buffer;
+            if (leaving.filled() > 0)
+                ++filledByWorker;
+            Bytes out(pcm.size());
+            EXPECT_EQ(static_cast<int>(pcm.size()), leaving.getData(out.data(), static_cast<int>(out.size())));
+            EXPECT_EQ(pcm, out);
+            // The buffer goes before its clip, which it does not hold.
+            live[index].buffer = nullptr;
+            live.erase(live.begin() + static_cast<long>(index));
+        }
+        EXPECT_EQ(static_cast<int>(live.size()), pump->bufferCount());
+        lang::Thread::sleep(1);
+    }
+    EXPECT_GE(filledByWorker, 40) << "the worker filled buffers between their coming and going";
+    live.clear();
+    EXPECT_EQ(0, pump->bufferCount());
+    pump->stop();
+}
+
 } // namespace

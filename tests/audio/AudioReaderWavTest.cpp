@@ -48,6 +48,8 @@ struct Chunk
     Bytes payload;
     // The size written in the header; the payload's own size when negative.
     long long claimed = -1;
+    // A zero byte after the payload, as RIFF asks after an odd size.
+    bool pad = false;
 };
 
 Bytes fmtPayload(unsigned tag, unsigned channels, unsigned rate, unsigned bits)
@@ -72,6 +74,8 @@ Bytes riff(const std::vector<Chunk>& chunks, const char* riffTag = "RIFF", const
         out.insert(out.end(), c.id.begin(), c.id.end());
         putU32(out, c.claimed >= 0 ? static_cast<std::uint32_t>(c.claimed) : static_cast<std::uint32_t>(c.payload.size()));
         out.insert(out.end(), c.payload.begin(), c.payload.end());
+        if (c.pad)
+            out.push_back(0);
     }
     return out;
 }
@@ -186,6 +190,48 @@ TEST(AudioReaderWavTest, ChunkRules)
     }
 }
 
+TEST(AudioReaderWavTest, OddChunksReadWithOrWithoutTheirPadByte)
+{
+    const Bytes pcm = audiotest::pcm16({0, 1200, -1200, 32767, -32768, 77, -5, 3000});
+    const Bytes fmt = fmtPayload(1, 2, 22050, 16);
+    Bytes oddFmt = fmt;
+    oddFmt.push_back(0x55);
+    const Bytes plain = riff({{"fmt ", fmt}, {"data", pcm}});
+    struct Case
+    {
+        const char* what;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"an odd chunk before fmt with its pad", riff({{"LIST", Bytes(3, 'l'), -1, true}, {"fmt ", fmt}, {"data", pcm}})},
+        {"an odd chunk before fmt without its pad", riff({{"LIST", Bytes(3, 'l')}, {"fmt ", fmt}, {"data", pcm}})},
+        {"an odd chunk before data with its pad", riff({{"fmt ", fmt}, {"LIST", Bytes(3, 'l'), -1, true}, {"data", pcm}})},
+        {"an odd chunk before data without its pad", riff({{"fmt ", fmt}, {"LIST", Bytes(3, 'l')}, {"data", pcm}})},
+        {"an odd fmt chunk with its pad", riff({{"fmt ", oddFmt, -1, true}, {"data", pcm}})},
+        {"an odd fmt chunk without its pad", riff({{"fmt ", oddFmt}, {"data", pcm}})},
+        {"two padded odd chunks", riff({{"junk", Bytes(1, 'j'), -1, true}, {"fmt ", fmt}, {"LIST", Bytes(5, 'l'), -1, true},
+                                        {"data", pcm}})},
+    };
+    lang::Ptr<AudioClip> reference = wavClip(plain);
+    const Bytes samples = audiotest::drain(*reference, 6);
+    ASSERT_EQ(pcm, samples);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        lang::Ptr<AudioClip> clip = wavClip(c.file);
+        EXPECT_EQ(2, clip->channels());
+        EXPECT_EQ(22050, clip->sampleRate());
+        EXPECT_EQ(16, clip->bitsPerSample());
+        EXPECT_EQ(reference->dataSize(), clip->dataSize());
+        EXPECT_EQ(static_cast<int>(c.file.size() - pcm.size()), clip->reader()->dataOffset());
+        EXPECT_EQ(samples, audiotest::drain(*clip, 6));
+    }
+
+    // A pad byte that ends the file leaves no chunk after it: an empty clip.
+    lang::Ptr<AudioClip> empty = wavClip(riff({{"fmt ", fmt}, {"LIST", Bytes(3, 'l'), -1, true}}));
+    EXPECT_EQ(0, empty->dataSize());
+}
+
 TEST(AudioReaderWavTest, HeaderErrorsHaveTheirMessages)
 {
     const Bytes fmt = fmtPayload(1, 1, 22050, 16);
@@ -221,7 +267,8 @@ TEST(AudioReaderWavTest, AHeaderCutAtEveryLengthFailsCleanlyOrGivesTheBytesThere
     testsupport::TempDir dir;
     const Bytes sox = audiotest::readFile(audiotest::soxTone(dir, "cut.wav", "-r 8000 -b 16 -c 2", 0.01));
     const Bytes built = riff({{"LIST", Bytes(7, 'l')}, {"fmt ", fmtPayload(1, 1, 8000, 8)}, {"data", Bytes(20, 9)}});
-    for (const Bytes* file : {&sox, &built})
+    const Bytes padded = riff({{"LIST", Bytes(7, 'l'), -1, true}, {"fmt ", fmtPayload(1, 1, 8000, 8)}, {"data", Bytes(20, 9)}});
+    for (const Bytes* file : {&sox, &built, &padded})
     {
         for (size_t cut = 0; cut <= file->size(); ++cut)
         {

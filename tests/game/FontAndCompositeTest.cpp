@@ -6,6 +6,7 @@
 #include "io/IOException.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace
 {
@@ -90,6 +91,49 @@ TEST(FontTest, FileForms)
 
     const Bytes tooLong = {0x56, 0x55, 0x4D, 0x49, 0, 0, 0, 9};
     EXPECT_EQ(failure([&] { readFont(source, tooLong); }), "Malformed VUMI file: fonts/f.fnt");
+}
+
+// A glyph's code is a big-endian 16-bit unit: each code here has two
+// different bytes, so reading them in the other order finds another glyph.
+// The bytes are written here, not by the packer, so the two cannot agree on
+// a wrong order.
+TEST(FontTest, GlyphCodesAreBigEndian)
+{
+    struct Case
+    {
+        unsigned code;
+        const char* name;
+        unsigned swapped;
+    };
+    const Case cases[] = {
+        {0x20AC, "8364", 0xAC20},
+        {0x0141, "321", 0x4101},
+        {0xFF01, "65281", 0x01FF},
+    };
+    // A legacy body: the image name, leading, tracking, the count, then the records.
+    Bytes body = {0, 5, 'f', '.', 'p', 'n', 'g', 0, 0, 0, 0, 0, static_cast<unsigned char>(std::size(cases))};
+    int x = 0;
+    for (const Case& c : cases)
+    {
+        const Bytes record = {static_cast<unsigned char>(c.code >> 8), static_cast<unsigned char>(c.code & 0xff),
+                              0, static_cast<unsigned char>(x), 0, 0, 0, 4, 0, 6, 0, 5};
+        body.insert(body.end(), record.begin(), record.end());
+        x += 10;
+    }
+    MemorySource source;
+    lang::Ptr<game::BitmapFont> font = readFont(source, body);
+    x = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        game::Sprite* glyph = font->getGlyph(static_cast<unsigned short>(c.code));
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_EQ(glyph, font->getSheet()->getSprite(c.name));
+        EXPECT_EQ(glyph->getPositionInSheetX(), x);
+        EXPECT_EQ(font->getGlyph(static_cast<unsigned short>(c.swapped)), nullptr);
+        x += 10;
+    }
+    EXPECT_EQ(font->getMaxAscending(), 5);
 }
 
 /** Sprites from a sheet held here, by name. */

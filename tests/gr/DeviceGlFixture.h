@@ -3,7 +3,7 @@
 
 #include "gr/EGL_Context.h"
 #include "gr/Image.h"
-#include "gr/SurfaceFormat.h"
+#include "gr_formats/SurfaceFormat.h"
 #include "lang/Ptr.h"
 
 #include "support/GlFixture.h"

@@ -3,9 +3,9 @@
 // texel per pixel with nearest filtering, read back and compared pixel by
 // pixel with what SurfaceFormat decodes.
 
-#include "gr/BlockDecoder.h"
 #include "gr/EGL_GL.h"
-#include "gr/SurfaceFormat.h"
+#include "gr_formats/BlockDecoder.h"
+#include "gr_formats/SurfaceFormat.h"
 
 #include "support/GlFixture.h"
 

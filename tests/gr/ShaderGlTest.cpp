@@ -4,10 +4,10 @@
 #include "gr/EGL_Shader_Default.h"
 #include "gr/EGL_Texture.h"
 #include "gr/EGL_State.h"
-#include "gr/GraphicsException.h"
 #include "gr/Primitive.h"
 #include "gr/Texture.h"
-#include "gr/VertexFormat.h"
+#include "gr_formats/GraphicsException.h"
+#include "gr_formats/VertexFormat.h"
 #include "math/float4.h"
 #include "math/float4x4.h"
 

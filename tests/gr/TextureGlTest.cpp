@@ -3,9 +3,9 @@
 #include "gr/EGL_Image.h"
 #include "gr/EGL_State.h"
 #include "gr/EGL_Texture.h"
-#include "gr/GraphicsException.h"
 #include "gr/Palette.h"
 #include "gr/Texture.h"
+#include "gr_formats/GraphicsException.h"
 
 #include <gtest/gtest.h>
 

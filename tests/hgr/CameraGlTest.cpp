@@ -6,7 +6,7 @@
 #include "gr/DeviceGlFixture.h"
 
 #include "gr/Primitive.h"
-#include "gr/VertexFormat.h"
+#include "gr_formats/VertexFormat.h"
 #include "hgr/Camera.h"
 #include "hgr/Light.h"
 #include "hgr/PipeSetup.h"

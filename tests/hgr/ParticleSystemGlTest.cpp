@@ -8,8 +8,8 @@
 
 #include "gr/EGL_Shader_Default.h"
 #include "gr/Primitive.h"
-#include "gr/SurfaceFormat.h"
 #include "gr/Texture.h"
+#include "gr_formats/SurfaceFormat.h"
 #include "hgr/Camera.h"
 #include "hgr/ParticleSystem.h"
 #include "hgr/PipeSetup.h"

@@ -4,7 +4,7 @@
 // Small writers of the image files the reader takes, made by the tests
 // themselves (PNG through libpng's writer), and helpers to read them back.
 
-#include "gr/SurfaceFormat.h"
+#include "gr_formats/SurfaceFormat.h"
 #include "img/ImageReader.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/FileFormat.h"

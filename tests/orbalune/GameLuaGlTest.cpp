@@ -375,6 +375,38 @@ TEST_F(GameHost, PublishesTheNativeFunctionsWithTheirKindsAndArgumentTypes)
     }
 }
 
+// "setResolution" hands the platform interface its two numbers truncated
+// toward zero; NaN gives 0 and values beyond int stop at its ends.
+TEST_F(GameHost, SetResolutionTruncatesAndHoldsItsNumbersWithinInt)
+{
+    gametest::TestOS os;
+    app.reset(new gametest::PlainApp(&os));
+    app->setDataPath(dataFolder.c_str());
+    startHost();
+    struct Case
+    {
+        const char* arguments;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"320.9, 200.2", 320, 200},
+        {"-5.7, 2147483520", -5, 2147483520},
+        {"0/0, -(0/0)", 0, 0},
+        {"1e30, -1e30", 2147483647, -2147483647 - 1},
+        {"1/0, -1/0", 2147483647, -2147483647 - 1},
+    };
+    for (const Case& c : cases)
+    {
+        os.resolutions.clear();
+        run(std::string("setResolution(") + c.arguments + ")");
+        EXPECT_EQ(os.resolutions, (std::vector<std::pair<int, int>>{{c.width, c.height}})) << c.arguments;
+    }
+    // The host and the application go before the platform interface they use.
+    host = nullptr;
+    app.reset();
+}
+
 namespace
 {
     // Saved tables run with the save key's cipher; their text is the

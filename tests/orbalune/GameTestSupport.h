@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "framework/App.h"
@@ -62,7 +63,7 @@ namespace gametest
         public framework::App
     {
     public:
-        PlainApp() : framework::App(nullptr) {}
+        explicit PlainApp(framework::OSInterface* os = nullptr) : framework::App(os) {}
         void update(float, gr::Context*, int) override {}
     };
 
@@ -384,16 +385,18 @@ namespace gametest
         std::vector<Event> events;
     };
 
-    // A platform interface with a silent profile the test sets.
+    // A platform interface with a silent profile the test sets; it keeps
+    // the resolutions asked of it.
     class TestOS :
         public framework::OSInterface
     {
     public:
         bool silent = false;
         bool sleepAllowed = true;
+        std::vector<std::pair<int, int>> resolutions;
         void loadShaders(const lang::String&, bool) override            {}
         lang::String getDefaultDataPath() override                      {return lang::String();}
-        void setResolution(int, int) override                           {}
+        void setResolution(int w, int h) override                       {resolutions.emplace_back(w, h);}
         void setOrientation(gr::Context::OrientationType) override      {}
         void allowSleep(bool allow) override                            {sleepAllowed = allow;}
         bool isSilentProfile() override                                 {return silent;}

@@ -6,7 +6,7 @@
 #include "../game/ResourceFiles.h"
 #include "game/Resources.h"
 #include "gr/Image.h"
-#include "gr/SurfaceFormat.h"
+#include "gr_formats/SurfaceFormat.h"
 
 using physicstest::PhysicsHost;
 

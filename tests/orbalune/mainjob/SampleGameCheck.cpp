@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "gr/SurfaceFormat.h"
+#include "gr_formats/SurfaceFormat.h"
 #include "img/ImageReader.h"
 #include "io/AESUtil.h"
 #include "io/ByteArrayInputStream.h"

@@ -1,4 +1,4 @@
-#include "gr/VertexFormat.h"
+#include "gr_formats/VertexFormat.h"
 #include "math/float4.h"
 #include "math/half.h"
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "gr/GraphicsException.h"
-#include "gr/SurfaceFormat.h"
+#include "gr_formats/GraphicsException.h"
+#include "gr_formats/SurfaceFormat.h"
 #include "math/half.h"
 
 #include <gtest/gtest.h>

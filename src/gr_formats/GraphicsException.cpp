@@ -1,4 +1,4 @@
-#include "gr/GraphicsException.h"
+#include "gr_formats/GraphicsException.h"
 
 namespace gr
 {

@@ -1,8 +1,8 @@
-#include "gr/BlockDecoder.h"
-#include "gr/DXTAlphaBlock3BitLinear.h"
-#include "gr/DXTColBlock.h"
-#include "gr/GraphicsException.h"
-#include "gr/SurfaceFormat.h"
+#include "gr_formats/BlockDecoder.h"
+#include "gr_formats/DXTAlphaBlock3BitLinear.h"
+#include "gr_formats/DXTColBlock.h"
+#include "gr_formats/GraphicsException.h"
+#include "gr_formats/SurfaceFormat.h"
 
 #include <gtest/gtest.h>
 

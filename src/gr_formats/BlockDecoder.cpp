@@ -1,6 +1,6 @@
-#include "gr/BlockDecoder.h"
-#include "gr/DXTAlphaBlock3BitLinear.h"
-#include "gr/DXTColBlock.h"
+#include "gr_formats/BlockDecoder.h"
+#include "gr_formats/DXTAlphaBlock3BitLinear.h"
+#include "gr_formats/DXTColBlock.h"
 
 namespace gr
 {
