@@ -145,6 +145,8 @@ void GameLua::writeTable(const lang::String& fileName, const lua::LuaTable& tabl
         lang::AESUtil(lang::AESUtil::KEYLENGTH_256).encrypt(saveKey, text, sealed);
         io::AppDataOutputStream out(fileName);
         out.write(sealed.data(), sealed.size());
+        // The close puts the file in place, and its failure is the save's failure.
+        out.close();
     }
     else
     {

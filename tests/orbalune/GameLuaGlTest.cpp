@@ -4,12 +4,10 @@
 // files, failed saves, the settings saved at shutdown).
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 #include "gr/EGL_Context.h"
@@ -20,11 +18,13 @@
 #include "lua/LuaStateMethodDispatcher.h"
 #include "orbalune/GameLua.h"
 #include "orbalune/GameTestSupport.h"
+#include "support/FileSizeLimit.h"
 #include "support/GlFixture.h"
 
 namespace
 {
     using gametest::SAVE_KEY_HEX;
+    using testsupport::FileSizeLimit;
 
     class GameHost :
         public GlFixture
@@ -385,31 +385,6 @@ namespace
         "settings.isPremium = true\n"
         "settings.levels = { 3, 1, 2, best = 1234.5 }\n";
 
-    // Lowers the largest file this process may write, for one scope.
-    class FileSizeLimit
-    {
-    public:
-        explicit FileSizeLimit(rlim_t bytes)
-        {
-            getrlimit(RLIMIT_FSIZE, &m_old);
-            m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit = m_old;
-            limit.rlim_cur = bytes;
-            EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-        }
-        ~FileSizeLimit()
-        {
-            setrlimit(RLIMIT_FSIZE, &m_old);
-            std::signal(SIGXFSZ, m_oldHandler);
-        }
-        FileSizeLimit(const FileSizeLimit&) = delete;
-        FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-    private:
-        rlimit m_old;
-        void (*m_oldHandler)(int);
-    };
-
     // A table text far larger than the limits below.
     std::string bigTableScript(const char* table)
     {
@@ -563,34 +538,78 @@ TEST_F(GameHost, PlainSaveGoesToTheDataFolderThroughATemporaryFile)
 
 TEST_F(GameHost, FailedSaveKeepsTheOldFile)
 {
+    // The ways a save fails: a write, the flush of the last buffered bytes
+    // (a full data folder), or the rename over a target that is a folder.
+    enum Failure
+    {
+        WRITE_FAILS,
+        FLUSH_FAILS,
+        TARGET_IS_A_FOLDER,
+    };
     struct Case
     {
         const char* what;
         bool encrypted;
+        Failure failure;
     };
-    const Case cases[] = {{"encrypted", true}, {"plain", false}};
+    const Case cases[] = {
+        {"encrypted, a write fails", true, WRITE_FAILS},
+        {"encrypted, the flush fails", true, FLUSH_FAILS},
+        {"encrypted, the target is a folder", true, TARGET_IS_A_FOLDER},
+        {"plain, a write fails", false, WRITE_FAILS},
+        {"plain, the flush fails", false, FLUSH_FAILS},
+        {"plain, the target is a folder", false, TARGET_IS_A_FOLDER},
+    };
     startHost();
     run(bigTableScript("big"));
+    // Its text fits the file's buffer, so that only the flush meets the limit.
+    run("small = { volume = 0.5, text = ('s'):rep(2000) }");
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const std::string target = c.encrypted ? appData + "/big.lua" : dataFolder + "/big.lua";
-        archivetools::writeFile(target, "old = 1\n");
+        const std::string target = (c.encrypted ? appData : dataFolder) + "/saved.lua";
+        std::filesystem::remove_all(target);
+        if (c.failure == TARGET_IS_A_FOLDER)
         {
-            FileSizeLimit limit(1024);
-            const std::string call = std::string("saveLuaFile('big.lua', 'big', ") + (c.encrypted ? "true" : "false") + ")";
+            std::filesystem::create_directories(target);
+            archivetools::writeFile(target + "/inside", "old = 1\n");
+        }
+        else
+        {
+            archivetools::writeFile(target, "old = 1\n");
+        }
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (c.failure != TARGET_IS_A_FOLDER)
+                limit.reset(new FileSizeLimit(1024));
+            EXPECT_TRUE(limit == nullptr || limit->ok());
+            const std::string args = std::string("'saved.lua', '") + (c.failure == WRITE_FAILS ? "big" : "small") + "', "
+                                     + (c.encrypted ? "true" : "false");
+            // The script's own pcall sees a failed call; a native caller the exception.
+            run("ok = _G.pcall(saveLuaFile, " + args + ")");
+            EXPECT_FALSE(host->getBoolean("ok"));
+            std::string message;
             try
             {
-                run(call);
+                run("saveLuaFile(" + args + ")");
             }
-            catch (const lang::Exception&)
+            catch (const lang::Exception& e)
             {
-                // The script sees the failed write as an error; the file is what counts.
+                message = e.getMessage().format().c_str();
             }
+            EXPECT_EQ(message.rfind("Failed to write ", 0), 0u) << message;
+            EXPECT_NE(message.find(target), std::string::npos) << message;
         }
-        EXPECT_EQ(archivetools::readFile(target), "old = 1\n");
+        if (c.failure == TARGET_IS_A_FOLDER)
+            EXPECT_EQ(archivetools::readFile(target + "/inside"), "old = 1\n");
+        else
+            EXPECT_EQ(archivetools::readFile(target), "old = 1\n");
         EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
     }
+    std::filesystem::remove_all(appData + "/saved.lua");
+    run("ok = _G.pcall(saveLuaFile, 'saved.lua', 'small', true)");
+    EXPECT_TRUE(host->getBoolean("ok"));
+    EXPECT_FLOAT_EQ(host->loadPersistentFile("saved.lua").getNumber("volume"), 0.5f);
 }
 
 TEST_F(GameHost, SettingsAreSavedAtShutdown)
@@ -621,18 +640,52 @@ TEST_F(GameHost, SettingsAreSavedAtShutdown)
 
 TEST_F(GameHost, FailedSaveAtShutdownKeepsTheOldSettings)
 {
-    const std::string old = gametest::encrypt("volume = 0.5\n", SAVE_KEY_HEX);
-    writeAppFile("settings.lua", old);
-    startHost();
-    run(bigTableScript("settings.big"));
-    testing::internal::CaptureStdout();
+    struct Case
     {
-        FileSizeLimit limit(1024);
-        EXPECT_NO_THROW(host = nullptr);
+        const char* what;
+        const char* script;
+        rlim_t sizeLimit;       // 0: none
+        bool targetIsAFolder;
+    };
+    const Case cases[] = {
+        {"a write fails", nullptr, 1024, false},
+        // Settings that fit the file's buffer, so that only the flush meets the limit.
+        {"the flush fails", "settings.volume = 0.25 settings.text = ('s'):rep(2000)", 1024, false},
+        {"the target is a folder", "settings.volume = 0.25", 0, true},
+    };
+    const std::string old = gametest::encrypt("volume = 0.5\n", SAVE_KEY_HEX);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(appData + "/settings.lua");
+        writeAppFile("settings.lua", old);
+        startHost();
+        if (c.script != nullptr)
+            run(c.script);
+        else
+            run(bigTableScript("settings.big"));
+        if (c.targetIsAFolder)
+        {
+            std::filesystem::remove(appData + "/settings.lua");
+            std::filesystem::create_directories(appData + "/settings.lua");
+            writeAppFile("settings.lua/inside", old);
+        }
+        testing::internal::CaptureStdout();
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (c.sizeLimit != 0)
+                limit.reset(new FileSizeLimit(c.sizeLimit));
+            EXPECT_TRUE(limit == nullptr || limit->ok());
+            EXPECT_NO_THROW(host = nullptr);
+        }
+        const std::string printed = testing::internal::GetCapturedStdout();
+        // The failure is printed as the exception it is.
+        EXPECT_NE(printed.find("EXCEPTION: Failed to write"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("settings.lua"), std::string::npos) << printed;
+        EXPECT_EQ(appFile(c.targetIsAFolder ? "settings.lua/inside" : "settings.lua"), old);
+        EXPECT_FALSE(std::filesystem::exists(appData + "/settings.lua.tmp"));
     }
-    const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(appFile("settings.lua"), old);
-    EXPECT_FALSE(std::filesystem::exists(appData + "/settings.lua.tmp"));
+    std::filesystem::remove_all(appData + "/settings.lua");
 }
 
 TEST_F(GameHost, AMalformedKeySettingFailsConstructionCleanly)
@@ -667,3 +720,4 @@ TEST_F(GameHost, AMalformedKeySettingFailsConstructionCleanly)
     startHost();
     EXPECT_TRUE(host->isTable("settings"));
 }
+
