@@ -430,9 +430,12 @@ TEST_F(GameHost, PlainSavedTablesAreReadAsText)
     };
     const Case cases[] = {
         // Not a whole number of cipher blocks, so never decrypted.
-        {37, "volume = 0.5 -- plain settings texts\n", 0.5f},
-        // Decrypts into garbage first, whose compile error sends the reader back.
-        {48, "volume = 0.75 -- plain text, three blocks long.\n", 0.75f},
+        {37, "volume = 0.5\nname = \"plain settings\"\n", 0.5f},
+        // Whole cipher blocks, which decrypt into garbage: table text as
+        // they stand, so read as such.
+        {48, "volume = 0.75\nname = \"plain text, three blocks\"\n", 0.75f},
+        // One block, which most often decrypts into an empty text.
+        {16, "volume = 0.0625\n", 0.0625f},
     };
     startHost();
     for (const Case& c : cases)
@@ -477,11 +480,11 @@ TEST_F(GameHost, DamagedSavedTablesGiveEmptyOrPartialTables)
         {"precompiled chunk header", std::string("\x1bLua\x51\x00\x01\x04\x04\x04\x08\x00", 12) + std::string(36, '\x7f'), {}},
         {"random bytes", archivetools::randomBytes(4096, 7), {}},
         {"plain text cut in a string", "first = 1\nsecond = 'tw", {}},
-        {"plain text failing half-way", "first = 1\nsecond = 'two'\nthird = nil + 1\nfourth = 4\n", {"first", "second"}},
-        {"plain text that never ends", "first = 1\nwhile true do end\nfourth = 4\n", {"first"}},
-        {"plain text that keeps growing", "first = 1\ns = 'xxxxxxxxxxxxxxxx'\nwhile true do s = s .. s end\n", {"first"}},
+        {"plain text failing half-way", "first = 1\nsecond = 'two'\nthird = nil + 1\nfourth = 4\n", {}},
+        {"plain text that never ends", "first = 1\nwhile true do end\nfourth = 4\n", {}},
+        {"plain text that keeps growing", "first = 1\ns = 'xxxxxxxxxxxxxxxx'\nwhile true do s = s .. s end\n", {}},
         {"sealed text failing half-way", gametest::encrypt("first = 1\nerror('stop')\nfourth = 4\n", SAVE_KEY_HEX),
-         {"first"}},
+         {}},
     };
     for (const Case& c : cases)
     {
@@ -513,6 +516,121 @@ TEST_F(GameHost, DamagedSavedTablesGiveEmptyOrPartialTables)
     // The host still works afterwards.
     run("t2 = { ok = true } saveLuaFile('good2.lua', 't2', true)");
     EXPECT_TRUE(host->loadPersistentFile("good2.lua").getBoolean("ok"));
+}
+
+TEST_F(GameHost, SavedTablesAreReadAsDataNeverRun)
+{
+    // Texts that running would turn into fields, none of them table text:
+    // each reads as an empty table, plain or sealed, and the interpreter
+    // neither runs nor builds anything of them.
+    struct Case
+    {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a string built by a call", "x = (\"x\"):rep(2^29)\n"},
+        {"a smaller string built by a call", "first = 1\nx = (\"x\"):rep(2^20)\n"},
+        {"a call statement", "first = 1\nprint(\"hi\")\n"},
+        {"a global read", "first = settings\n"},
+        {"an expression", "first = 1 + 1\n"},
+        {"a comment", "first = 1 -- one\n"},
+        {"a single-quoted string", "first = 'one'\n"},
+        {"a function", "first = function() end\n"},
+        {"a loop", "first = 1\nwhile true do end\n"},
+        {"garbage", "\x01\x02 = = {"},
+    };
+    startHost();
+    for (const Case& c : cases)
+    {
+        for (bool sealed : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) + (sealed ? ", sealed" : ", plain"));
+            const std::string bytes = sealed ? gametest::encrypt(c.text, SAVE_KEY_HEX) : c.text;
+            writeAppFile("outside.lua", bytes);
+            const size_t before = lua->memoryInUse();
+            lua::LuaTable t = host->loadPersistentFile("outside.lua");
+            EXPECT_EQ(t.size(), 0);
+            EXPECT_LT(lua->memoryInUse(), before + (256u << 10));
+            // Reading changes no file.
+            EXPECT_EQ(appFile("outside.lua"), bytes);
+        }
+    }
+
+    // The settings a start-up reads are such a table, and the shutdown
+    // saves them as the small table they are.
+    host = nullptr;
+    writeAppFile("settings.lua", cases[0].text);
+    startHost();
+    EXPECT_EQ(host->getTable("settings").size(), 0);
+    EXPECT_LT(lua->memoryPeak(), lua::LuaState::MEMORY_BUDGET);
+    run("settings.volume = 0.5");
+    host = nullptr;
+    EXPECT_EQ(gametest::decrypt(appFile("settings.lua"), SAVE_KEY_HEX), "volume = 0.5\n");
+}
+
+TEST_F(GameHost, SavedTablesReadBackEveryValueKindTheWriterEmits)
+{
+    // Each value is saved under v of a table, sealed and plain, and read back.
+    struct Case
+    {
+        const char* what;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"true", "true"},
+        {"false", "false"},
+        {"a fraction", "0.1"},
+        {"seven digits", "1234567"},
+        {"a small number", "1e-05"},
+        {"a large number", "-3.5e30"},
+        {"the smallest 32-bit number", "2^-149"},
+        {"zero", "0"},
+        {"minus zero", "-0"},
+        {"infinity", "1/0"},
+        {"minus infinity", "-1/0"},
+        {"not a number", "0/0"},
+        {"an empty string", "''"},
+        {"escapes", "'a \"quoted\" \\\\ back\\nslash\\r'"},
+        {"other bytes", "'tab\\t bell\\7 high\\200\\255 end'"},
+        {"an empty table", "{}"},
+        {"a list", "{3, 1, 2}"},
+        {"a list with a hole where a function was", "{1, print, 3}"},
+        {"a sparse list", "{[1] = 1, [3] = 3, [7] = 7}"},
+        {"a list and fields", "{1, 2, x = 3, y = {4}}"},
+        {"numeric keys", "{[1.5] = 'a', [-1] = 'b', [0] = 'c', [1e30] = 'd', [1/0] = 'e', [-1/0] = 'f'}"},
+        {"boolean keys", "{[true] = 1, [false] = 0}"},
+        {"string keys that are no names", "{['10'] = 1, ['a b'] = 2, ['end'] = 3, ['\"'] = 4, [''] = 5}"},
+        {"nested tables", "{a = {b = {c = {d = 'deep'}}}, list = {{1}, {2, {3}}}}"},
+    };
+    startHost();
+    // Deep equality that tells -0 from 0 and takes NaN as equal to NaN.
+    run("function same(a, b)\n"
+        "  if _G.type(a) ~= _G.type(b) then return false end\n"
+        "  if _G.type(a) == 'number' then\n"
+        "    if a ~= a then return b ~= b end\n"
+        "    return a == b and 1/a == 1/b\n"
+        "  end\n"
+        "  if _G.type(a) ~= 'table' then return a == b end\n"
+        "  for k, v in _G.pairs(a) do if _G.type(v) ~= 'function' and not same(v, b[k]) then return false end end\n"
+        "  for k, v in _G.pairs(b) do if a[k] == nil or _G.type(a[k]) == 'function' then return false end end\n"
+        "  return true\n"
+        "end\n");
+    for (const Case& c : cases)
+    {
+        for (bool sealed : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.what) + (sealed ? ", sealed" : ", plain"));
+            run(std::string("kinds = { v = ") + c.value + ", after = 1 }");
+            run(std::string("saveLuaFile('kinds.lua', 'kinds', ") + (sealed ? "true" : "false") + ")");
+            if (!sealed)
+                writeAppFile("kinds.lua", archivetools::readFile(dataFolder + "/kinds.lua"));
+            host->setTable("back", host->loadPersistentFile("kinds.lua"));
+            run("equal = same(kinds, back)");
+            EXPECT_TRUE(host->getBoolean("equal"));
+            EXPECT_EQ(host->getTable("back").getNumber("after"), 1.0f);
+        }
+    }
 }
 
 TEST_F(GameHost, UnknownTableNameLeavesTheFileUntouched)
