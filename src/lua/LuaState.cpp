@@ -182,12 +182,7 @@ LuaState::LuaState() :
     m_state(nullptr),
     m_threadRef(-1),
     m_main(this),
-    m_coroutineWrapper(false),
-    m_memoryInUse(0),
-    m_memoryPeak(0),
-    m_memoryLow(0),
-    m_stepMultiplier(0),
-    m_wholeCollections(false)
+    m_coroutineWrapper(false)
 {
     m_state = lua_newstate(allocate, this);
     if (m_state == nullptr)
@@ -248,12 +243,7 @@ LuaState::LuaState(lua_State* parent) :
     m_state(nullptr),
     m_threadRef(-1),
     m_main(mainOf(parent)),
-    m_coroutineWrapper(false),
-    m_memoryInUse(0),
-    m_memoryPeak(0),
-    m_memoryLow(0),
-    m_stepMultiplier(0),
-    m_wholeCollections(false)
+    m_coroutineWrapper(false)
 {
     if (m_main == nullptr)
         throwError(LuaException(Format("Lua thread of an interpreter that has no wrapper")));
@@ -270,12 +260,7 @@ LuaState::LuaState(LuaState* main, lua_State* thread) :
     m_state(thread),
     m_threadRef(-1),
     m_main(main),
-    m_coroutineWrapper(true),
-    m_memoryInUse(0),
-    m_memoryPeak(0),
-    m_memoryLow(0),
-    m_stepMultiplier(0),
-    m_wholeCollections(false)
+    m_coroutineWrapper(true)
 {
 }
 

@@ -321,13 +321,14 @@ private:
     LuaState* m_main;
     bool m_coroutineWrapper;
     std::exception_ptr m_nativeException;
-    size_t m_memoryInUse;
-    size_t m_memoryPeak;
+    // The memory of the interpreter, kept by the main wrapper's allocator.
+    size_t m_memoryInUse = 0;
+    size_t m_memoryPeak = 0;
     /** The least memory held since the last whole collection was asked for. */
-    size_t m_memoryLow;
+    size_t m_memoryLow = 0;
     /** The interpreter's step multiplier while whole collections are asked for. */
-    int m_stepMultiplier;
-    bool m_wholeCollections;
+    int m_stepMultiplier = 0;
+    bool m_wholeCollections = false;
 };
 
 } // namespace lua
