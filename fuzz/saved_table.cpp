@@ -1,7 +1,6 @@
 // A saved table file as the game reads it back: decrypted under the save
-// key when it decrypts and runs, else run as plain table text, with the
-// instruction budget of saved tables. Any failure must be a
-// lua::LuaException.
+// key when it decrypts into table text, else read as plain table text, as
+// data and never run. Any failure must be a lua::LuaException.
 #include <cstddef>
 #include <cstdint>
 
@@ -27,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lua::LuaTable into(lua);
     try
     {
-        orbalune::SavedTableText::read(into, stored, key);
+        orbalune::SavedTableText::read(into, stored, key, "saved table");
     }
     catch (const lua::LuaException&)
     {

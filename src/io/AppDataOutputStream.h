@@ -12,12 +12,16 @@ namespace io
  * Atomic save of a file in the application data folder.
  *
  * The data goes to the target's name with ".tmp" appended; when the stream
- * is destroyed the temporary file is flushed, forced to storage and closed,
- * and only when every write, the flush, the sync and the close succeeded is
- * it renamed over the target in one step. Otherwise - also when the stream
- * is destroyed by an exception unwinding past it - the temporary file is
- * removed and the previous file stays as it was. A reader therefore sees
- * either the whole previous file or the whole new one.
+ * is closed (close, or else its destruction) the temporary file is
+ * flushed, forced to storage and closed, and only when every write, the
+ * flush, the sync and the close succeeded is it renamed over the target in
+ * one step. Otherwise - also when the stream is destroyed by an exception
+ * unwinding past it - the temporary file is removed and the previous file
+ * stays as it was. A reader therefore sees either the whole previous file
+ * or the whole new one.
+ *
+ * Only close reports a save that did not reach the target; a caller that
+ * must know whether the data was saved closes the stream itself.
  */
 class AppDataOutputStream :
     public OutputStream
@@ -31,8 +35,17 @@ public:
      */
     explicit AppDataOutputStream(const lang::String& name);
 
-    /** Puts the new file in place, or keeps the old one (see the class). */
+    /** Puts the new file in place, or keeps the old one (see the class), when close did not run. */
     ~AppDataOutputStream() override;
+
+    /**
+     * Puts the new file in place. Throws io::IOException
+     * "Failed to write {1} bytes to {0}" (the bytes written so far) when
+     * a write, the flush, the sync, the close or the rename failed; the
+     * previous file then stays. After close, a write throws that message
+     * too, and a second close repeats the first one's outcome.
+     */
+    void close();
 
     AppDataOutputStream(const AppDataOutputStream&) = delete;
     AppDataOutputStream& operator=(const AppDataOutputStream&) = delete;
@@ -52,10 +65,16 @@ public:
 private:
     FILE* m_file;
     lang::String m_name;
+    /** Bytes handed to the file so far. */
+    int m_written;
     /** A write came short; the save must not replace the target. */
     bool m_failed;
     /** Exceptions in flight at construction; more at destruction means unwinding. */
     int m_uncaught;
+
+    /** Closes the file and commits it when ok; false when the target was not replaced. */
+    bool finish(bool ok);
+    [[noreturn]] void throwWriteFailed() const;
 };
 
 } // io

@@ -1,5 +1,6 @@
 #include "lua/LuaState.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,18 +44,6 @@ const int CHECK_AREA_SIZE = 1000;
 const int STACK_LINE_SIZE = 512;
 const int STACK_LEVELS = 10;
 const int STREAM_BLOCK_SIZE = 2048;
-
-// The interpreter's standard allocator. The main wrapper is its user data,
-// so every thread of the interpreter finds its wrapper without a lookup.
-void* allocate(void*, void* ptr, size_t, size_t newSize)
-{
-    if (newSize == 0)
-    {
-        std::free(ptr);
-        return nullptr;
-    }
-    return std::realloc(ptr, newSize);
-}
 
 // One protected native call into scripts: the trampoline below runs the
 // function and sees the exception that ends the call before the
@@ -125,6 +114,69 @@ const char* readStream(lua_State*, void* data, size_t* size)
 } // namespace
 
 // --- lifetime ---------------------------------------------------------------
+
+void* LuaState::allocate(void* data, void* block, size_t oldSize, size_t newSize)
+{
+    LuaState* main = static_cast<LuaState*>(data);
+    if (block == nullptr)
+        oldSize = 0;
+    if (newSize == 0)
+    {
+        std::free(block);
+        main->m_memoryInUse -= oldSize;
+        main->m_memoryLow = std::min(main->m_memoryLow, main->m_memoryInUse);
+        return nullptr;
+    }
+    if (newSize > oldSize)
+    {
+        // Only growth can fail; the interpreter raises a null result as its
+        // memory error and keeps the old block.
+        const size_t growth = newSize - oldSize;
+        const bool refused = growth > MEMORY_BUDGET - std::min(main->m_memoryInUse, MEMORY_BUDGET);
+        main->collectBeforeTheBudget(refused ? MEMORY_BUDGET : main->m_memoryInUse + growth);
+        if (refused)
+            return nullptr;
+    }
+    void* moved = std::realloc(block, newSize);
+    if (moved == nullptr)
+        return nullptr;
+    main->m_memoryInUse = main->m_memoryInUse - oldSize + newSize;
+    main->m_memoryPeak = std::max(main->m_memoryPeak, main->m_memoryInUse);
+    main->m_memoryLow = std::min(main->m_memoryLow, main->m_memoryInUse);
+    return moved;
+}
+
+void LuaState::collectBeforeTheBudget(size_t wanted)
+{
+    // The interpreter collects when its memory has doubled since the last
+    // collection, and it cannot collect inside an allocation that fails:
+    // garbage alone could meet the budget. So once memory goes halfway from
+    // the least held since the last such request to the budget (and beyond
+    // half the budget), the next collection point of the interpreter runs a
+    // whole collection, not a step of one.
+    if (m_state == nullptr)
+        return;
+    const size_t collectAt = std::max(MEMORY_BUDGET / 2, m_memoryLow + (MEMORY_BUDGET - m_memoryLow) / 2);
+    if (wanted <= collectAt)
+    {
+        // Back to steps once memory is low again.
+        if (m_wholeCollections && wanted < MEMORY_BUDGET / 2)
+        {
+            lua_gc(m_state, LUA_GCSETSTEPMUL, m_stepMultiplier);
+            m_wholeCollections = false;
+        }
+        return;
+    }
+    // A step multiplier of 0 makes a step run to the end of the cycle; a
+    // restart makes the next collection point take a step.
+    if (!m_wholeCollections)
+    {
+        m_stepMultiplier = lua_gc(m_state, LUA_GCSETSTEPMUL, 0);
+        m_wholeCollections = true;
+    }
+    lua_gc(m_state, LUA_GCRESTART, 0);
+    m_memoryLow = std::min(wanted, MEMORY_BUDGET);
+}
 
 LuaState::LuaState() :
     m_state(nullptr),
@@ -420,6 +472,10 @@ void LuaState::protectedCall(lua_State* state, int nargs, int nresults)
     int status = lua_pcall(state, nargs + 1, nresults, 0);
     if (status == 0)
         return;
+    // What the failed allocation's work left behind is garbage: collect it
+    // now, so that the next allocation does not meet the budget again.
+    if (status == LUA_ERRMEM)
+        lua_gc(state, LUA_GCCOLLECT, 0);
     if (isInterpreterError(status))
         throwErrorValue(state, base);
     lua_settop(state, base);

@@ -1,6 +1,7 @@
 #ifndef LUA_LUASTATE_H
 #define LUA_LUASTATE_H
 
+#include <cstddef>
 #include <exception>
 
 #include "lang/Object.h"
@@ -37,6 +38,11 @@ extern const luaL_Reg libsToOpen[];
  * interpreter stays usable afterwards. The script function "error" and the
  * strict conversions throw LuaException at once, with the call stack.
  *
+ * The interpreter holds at most MEMORY_BUDGET bytes: its allocator refuses
+ * any allocation beyond, which the interpreter raises as its memory error
+ * ("not enough memory"), so that no script - not even one native call such
+ * as string.rep - can take more. The interpreter stays usable afterwards.
+ *
  * Native functions that scripts call should run their body through
  * invokeNative, so that an exception they throw inside a coroutine is
  * handed to the native code that resumed it.
@@ -61,6 +67,9 @@ public:
         TYPE_USERDATA = LUA_TUSERDATA,
         TYPE_THREAD = LUA_TTHREAD,
     };
+
+    /** Bytes the interpreter (all of its threads) may hold at once. */
+    static constexpr size_t MEMORY_BUDGET = 32u * 1024u * 1024u;
 
     /**
      * Creates the main interpreter with the libraries of libsToOpen.
@@ -91,6 +100,12 @@ public:
 
     /** The wrapper that owns the interpreter. */
     LuaState* mainState() const                 {return m_main;}
+
+    /** Bytes the interpreter holds now. */
+    size_t memoryInUse() const                  {return m_main->m_memoryInUse;}
+
+    /** The most bytes the interpreter has held at once. */
+    size_t memoryPeak() const                   {return m_main->m_memoryPeak;}
 
     // Stack operations: thin layers over the interpreter's own.
     int top() const                             {return lua_gettop(m_state);}
@@ -285,6 +300,12 @@ private:
     /** A wrapper for a coroutine a script created, owned by the interpreter. */
     LuaState(LuaState* main, lua_State* thread);
 
+    /** The interpreter's allocator (its user data is the main wrapper): the budget is kept here. */
+    static void* allocate(void* data, void* block, size_t oldSize, size_t newSize);
+
+    /** Asks for a whole collection when memory nears the budget (see allocate). */
+    void collectBeforeTheBudget(size_t wanted);
+
     void openLibraries();
     void runChunk(int status, LuaTable* env);
     static LuaState* mainOf(lua_State* state);
@@ -300,6 +321,14 @@ private:
     LuaState* m_main;
     bool m_coroutineWrapper;
     std::exception_ptr m_nativeException;
+    // The memory of the interpreter, kept by the main wrapper's allocator.
+    size_t m_memoryInUse = 0;
+    size_t m_memoryPeak = 0;
+    /** The least memory held since the last whole collection was asked for. */
+    size_t m_memoryLow = 0;
+    /** The interpreter's step multiplier while whole collections are asked for. */
+    int m_stepMultiplier = 0;
+    bool m_wholeCollections = false;
 };
 
 } // namespace lua

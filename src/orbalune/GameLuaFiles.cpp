@@ -2,7 +2,7 @@
 // (AES-256 under the content key over a 7z archive whose entry 0 is the
 // script text), and the saved tables of the application data folder
 // (AES-256 under the save key over the table's text; plain text is read
-// too).
+// too). Saved tables are read as data, never run.
 #include "orbalune/GameLua.h"
 #include "orbalune/AtomicFileWrite.h"
 
@@ -123,11 +123,11 @@ lua::LuaTable GameLua::loadPersistentFile(const lang::String& fileName)
         int got = stored.size() > 0 ? in.read(stored.data(), stored.size()) : 0;
         stored.resize(got);
 
-        SavedTableText::read(result, stored, saveKey);
+        SavedTableText::read(result, stored, saveKey, in.toString());
     }
     catch (const lang::Exception&)
     {
-        // A missing or damaged file gives what the text assigned before the failure.
+        // A missing or damaged file, or text that is no table text, gives an empty table.
     }
     return result;
 }
@@ -145,6 +145,8 @@ void GameLua::writeTable(const lang::String& fileName, const lua::LuaTable& tabl
         lang::AESUtil(lang::AESUtil::KEYLENGTH_256).encrypt(saveKey, text, sealed);
         io::AppDataOutputStream out(fileName);
         out.write(sealed.data(), sealed.size());
+        // The close puts the file in place, and its failure is the save's failure.
+        out.close();
     }
     else
     {

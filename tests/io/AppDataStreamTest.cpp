@@ -7,12 +7,14 @@
 #include "lang/Format.h"
 #include "lang/JavaEnv.h"
 #include "lang/Ptr.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -307,4 +309,89 @@ TEST(FileInputStream, WithoutAJavaEnvironmentFailsToOpen)
     {
         EXPECT_EQ(message(e), "Failed to open data/scripts/gamelogic.lua");
     }
+}
+
+TEST_F(AppDataStream, CloseReportsASaveThatDidNotReachTheTarget)
+{
+    // A text that fits the file's buffer, so that only the flush can fail,
+    // and one that does not, so that a write fails first.
+    const std::string small(2000, 's');
+    const std::string large(65536, 'l');
+    struct Case
+    {
+        const char* what;
+        const std::string* text;
+        rlim_t sizeLimit;       // 0: none
+        bool targetIsAFolder;
+        bool writeThrows;
+    };
+    const Case cases[] = {
+        {"the flush fails", &small, 1024, false, false},
+        {"a write failed before", &large, 1024, false, true},
+        {"the target is a folder", &small, 0, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string target = file("settings.lua");
+        ::unlink(target.c_str());
+        if (c.targetIsAFolder)
+        {
+            ASSERT_EQ(::mkdir(target.c_str(), 0700), 0);
+            put(target + "/inside", "old settings");
+        }
+        else
+        {
+            put(target, "old settings");
+        }
+        std::string writeError;
+        std::string closeError;
+        {
+            std::unique_ptr<testsupport::FileSizeLimit> limit;
+            if (c.sizeLimit != 0)
+                limit.reset(new testsupport::FileSizeLimit(c.sizeLimit));
+            ASSERT_TRUE(limit == nullptr || limit->ok());
+            AppDataOutputStream out("settings.lua");
+            try
+            {
+                out.write(c.text->data(), static_cast<int>(c.text->size()));
+            }
+            catch (const io::IOException& e)
+            {
+                writeError = message(e);
+            }
+            try
+            {
+                out.close();
+            }
+            catch (const io::IOException& e)
+            {
+                closeError = message(e);
+            }
+        }
+        EXPECT_EQ(writeError.empty(), !c.writeThrows) << writeError;
+        EXPECT_EQ(closeError.rfind("Failed to write ", 0), 0u) << closeError;
+        EXPECT_NE(closeError.find(" bytes to " + target), std::string::npos) << closeError;
+        EXPECT_EQ(slurp(c.targetIsAFolder ? target + "/inside" : target), "old settings");
+        EXPECT_FALSE(exists(target + ".tmp"));
+        if (c.targetIsAFolder)
+        {
+            ::unlink((target + "/inside").c_str());
+            ASSERT_EQ(::rmdir(target.c_str()), 0);
+        }
+    }
+}
+
+TEST_F(AppDataStream, CloseCommitsOnce)
+{
+    put(file("scores.lua"), "old scores");
+    AppDataOutputStream out("scores.lua");
+    out.write("new scores", 10);
+    out.close();
+    EXPECT_EQ(slurp(file("scores.lua")), "new scores");
+    EXPECT_FALSE(exists(file("scores.lua.tmp")));
+    // A second close does nothing more; a write after the close is refused.
+    EXPECT_NO_THROW(out.close());
+    EXPECT_THROW(out.write("more", 4), io::IOException);
+    EXPECT_EQ(slurp(file("scores.lua")), "new scores");
 }

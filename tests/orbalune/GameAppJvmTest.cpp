@@ -179,7 +179,7 @@ TEST_F(GameStart, RunsTheStartUpInOrder)
     const Case cases[] = {
         {"no saved settings", nullptr, "session free"},
         {"a premium player", "isPremium = true\n", "session premium"},
-        {"isPremium not a boolean", "isPremium = 'yes'\n", "session free"},
+        {"isPremium not a boolean", "isPremium = \"yes\"\n", "session free"},
     };
     for (const Case& c : cases)
     {
@@ -542,7 +542,7 @@ TEST_F(GameStart, VolumeZoomAndPinch)
              t.frame();
              EXPECT_EQ(volume(), 0.0f);
          }},
-        {"a numeral string is not a volume", "volume = '0.3'\n", false, [&](GameStart&) {
+        {"a numeral string is not a volume", "volume = \"0.3\"\n", false, [&](GameStart&) {
              EXPECT_EQ(volume(), 1.0f);
          }},
         {"a boolean is not a volume", "volume = false\n", false, [&](GameStart&) {

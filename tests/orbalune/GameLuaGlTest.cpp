@@ -4,12 +4,10 @@
 // files, failed saves, the settings saved at shutdown).
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 #include "gr/EGL_Context.h"
@@ -20,11 +18,13 @@
 #include "lua/LuaStateMethodDispatcher.h"
 #include "orbalune/GameLua.h"
 #include "orbalune/GameTestSupport.h"
+#include "support/FileSizeLimit.h"
 #include "support/GlFixture.h"
 
 namespace
 {
     using gametest::SAVE_KEY_HEX;
+    using testsupport::FileSizeLimit;
 
     class GameHost :
         public GlFixture
@@ -417,31 +417,6 @@ namespace
         "settings.isPremium = true\n"
         "settings.levels = { 3, 1, 2, best = 1234.5 }\n";
 
-    // Lowers the largest file this process may write, for one scope.
-    class FileSizeLimit
-    {
-    public:
-        explicit FileSizeLimit(rlim_t bytes)
-        {
-            getrlimit(RLIMIT_FSIZE, &m_old);
-            m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit = m_old;
-            limit.rlim_cur = bytes;
-            EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-        }
-        ~FileSizeLimit()
-        {
-            setrlimit(RLIMIT_FSIZE, &m_old);
-            std::signal(SIGXFSZ, m_oldHandler);
-        }
-        FileSizeLimit(const FileSizeLimit&) = delete;
-        FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-    private:
-        rlimit m_old;
-        void (*m_oldHandler)(int);
-    };
-
     // A table text far larger than the limits below.
     std::string bigTableScript(const char* table)
     {
@@ -487,9 +462,12 @@ TEST_F(GameHost, PlainSavedTablesAreReadAsText)
     };
     const Case cases[] = {
         // Not a whole number of cipher blocks, so never decrypted.
-        {37, "volume = 0.5 -- plain settings texts\n", 0.5f},
-        // Decrypts into garbage first, whose compile error sends the reader back.
-        {48, "volume = 0.75 -- plain text, three blocks long.\n", 0.75f},
+        {37, "volume = 0.5\nname = \"plain settings\"\n", 0.5f},
+        // Whole cipher blocks, which decrypt into garbage: table text as
+        // they stand, so read as such.
+        {48, "volume = 0.75\nname = \"plain text, three blocks\"\n", 0.75f},
+        // One block, which most often decrypts into an empty text.
+        {16, "volume = 0.0625\n", 0.0625f},
     };
     startHost();
     for (const Case& c : cases)
@@ -534,11 +512,11 @@ TEST_F(GameHost, DamagedSavedTablesGiveEmptyOrPartialTables)
         {"precompiled chunk header", std::string("\x1bLua\x51\x00\x01\x04\x04\x04\x08\x00", 12) + std::string(36, '\x7f'), {}},
         {"random bytes", archivetools::randomBytes(4096, 7), {}},
         {"plain text cut in a string", "first = 1\nsecond = 'tw", {}},
-        {"plain text failing half-way", "first = 1\nsecond = 'two'\nthird = nil + 1\nfourth = 4\n", {"first", "second"}},
-        {"plain text that never ends", "first = 1\nwhile true do end\nfourth = 4\n", {"first"}},
-        {"plain text that keeps growing", "first = 1\ns = 'xxxxxxxxxxxxxxxx'\nwhile true do s = s .. s end\n", {"first"}},
+        {"plain text failing half-way", "first = 1\nsecond = 'two'\nthird = nil + 1\nfourth = 4\n", {}},
+        {"plain text that never ends", "first = 1\nwhile true do end\nfourth = 4\n", {}},
+        {"plain text that keeps growing", "first = 1\ns = 'xxxxxxxxxxxxxxxx'\nwhile true do s = s .. s end\n", {}},
         {"sealed text failing half-way", gametest::encrypt("first = 1\nerror('stop')\nfourth = 4\n", SAVE_KEY_HEX),
-         {"first"}},
+         {}},
     };
     for (const Case& c : cases)
     {
@@ -572,6 +550,121 @@ TEST_F(GameHost, DamagedSavedTablesGiveEmptyOrPartialTables)
     EXPECT_TRUE(host->loadPersistentFile("good2.lua").getBoolean("ok"));
 }
 
+TEST_F(GameHost, SavedTablesAreReadAsDataNeverRun)
+{
+    // Texts that running would turn into fields, none of them table text:
+    // each reads as an empty table, plain or sealed, and the interpreter
+    // neither runs nor builds anything of them.
+    struct Case
+    {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a string built by a call", "x = (\"x\"):rep(2^29)\n"},
+        {"a smaller string built by a call", "first = 1\nx = (\"x\"):rep(2^20)\n"},
+        {"a call statement", "first = 1\nprint(\"hi\")\n"},
+        {"a global read", "first = settings\n"},
+        {"an expression", "first = 1 + 1\n"},
+        {"a comment", "first = 1 -- one\n"},
+        {"a single-quoted string", "first = 'one'\n"},
+        {"a function", "first = function() end\n"},
+        {"a loop", "first = 1\nwhile true do end\n"},
+        {"garbage", "\x01\x02 = = {"},
+    };
+    startHost();
+    for (const Case& c : cases)
+    {
+        for (bool sealed : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) + (sealed ? ", sealed" : ", plain"));
+            const std::string bytes = sealed ? gametest::encrypt(c.text, SAVE_KEY_HEX) : c.text;
+            writeAppFile("outside.lua", bytes);
+            const size_t before = lua->memoryInUse();
+            lua::LuaTable t = host->loadPersistentFile("outside.lua");
+            EXPECT_EQ(t.size(), 0);
+            EXPECT_LT(lua->memoryInUse(), before + (256u << 10));
+            // Reading changes no file.
+            EXPECT_EQ(appFile("outside.lua"), bytes);
+        }
+    }
+
+    // The settings a start-up reads are such a table, and the shutdown
+    // saves them as the small table they are.
+    host = nullptr;
+    writeAppFile("settings.lua", cases[0].text);
+    startHost();
+    EXPECT_EQ(host->getTable("settings").size(), 0);
+    EXPECT_LT(lua->memoryPeak(), lua::LuaState::MEMORY_BUDGET);
+    run("settings.volume = 0.5");
+    host = nullptr;
+    EXPECT_EQ(gametest::decrypt(appFile("settings.lua"), SAVE_KEY_HEX), "volume = 0.5\n");
+}
+
+TEST_F(GameHost, SavedTablesReadBackEveryValueKindTheWriterEmits)
+{
+    // Each value is saved under v of a table, sealed and plain, and read back.
+    struct Case
+    {
+        const char* what;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"true", "true"},
+        {"false", "false"},
+        {"a fraction", "0.1"},
+        {"seven digits", "1234567"},
+        {"a small number", "1e-05"},
+        {"a large number", "-3.5e30"},
+        {"the smallest 32-bit number", "2^-149"},
+        {"zero", "0"},
+        {"minus zero", "-0"},
+        {"infinity", "1/0"},
+        {"minus infinity", "-1/0"},
+        {"not a number", "0/0"},
+        {"an empty string", "''"},
+        {"escapes", "'a \"quoted\" \\\\ back\\nslash\\r'"},
+        {"other bytes", "'tab\\t bell\\7 high\\200\\255 end'"},
+        {"an empty table", "{}"},
+        {"a list", "{3, 1, 2}"},
+        {"a list with a hole where a function was", "{1, print, 3}"},
+        {"a sparse list", "{[1] = 1, [3] = 3, [7] = 7}"},
+        {"a list and fields", "{1, 2, x = 3, y = {4}}"},
+        {"numeric keys", "{[1.5] = 'a', [-1] = 'b', [0] = 'c', [1e30] = 'd', [1/0] = 'e', [-1/0] = 'f'}"},
+        {"boolean keys", "{[true] = 1, [false] = 0}"},
+        {"string keys that are no names", "{['10'] = 1, ['a b'] = 2, ['end'] = 3, ['\"'] = 4, [''] = 5}"},
+        {"nested tables", "{a = {b = {c = {d = 'deep'}}}, list = {{1}, {2, {3}}}}"},
+    };
+    startHost();
+    // Deep equality that tells -0 from 0 and takes NaN as equal to NaN.
+    run("function same(a, b)\n"
+        "  if _G.type(a) ~= _G.type(b) then return false end\n"
+        "  if _G.type(a) == 'number' then\n"
+        "    if a ~= a then return b ~= b end\n"
+        "    return a == b and 1/a == 1/b\n"
+        "  end\n"
+        "  if _G.type(a) ~= 'table' then return a == b end\n"
+        "  for k, v in _G.pairs(a) do if _G.type(v) ~= 'function' and not same(v, b[k]) then return false end end\n"
+        "  for k, v in _G.pairs(b) do if a[k] == nil or _G.type(a[k]) == 'function' then return false end end\n"
+        "  return true\n"
+        "end\n");
+    for (const Case& c : cases)
+    {
+        for (bool sealed : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.what) + (sealed ? ", sealed" : ", plain"));
+            run(std::string("kinds = { v = ") + c.value + ", after = 1 }");
+            run(std::string("saveLuaFile('kinds.lua', 'kinds', ") + (sealed ? "true" : "false") + ")");
+            if (!sealed)
+                writeAppFile("kinds.lua", archivetools::readFile(dataFolder + "/kinds.lua"));
+            host->setTable("back", host->loadPersistentFile("kinds.lua"));
+            run("equal = same(kinds, back)");
+            EXPECT_TRUE(host->getBoolean("equal"));
+            EXPECT_EQ(host->getTable("back").getNumber("after"), 1.0f);
+        }
+    }
+}
+
 TEST_F(GameHost, UnknownTableNameLeavesTheFileUntouched)
 {
     startHost();
@@ -595,34 +688,78 @@ TEST_F(GameHost, PlainSaveGoesToTheDataFolderThroughATemporaryFile)
 
 TEST_F(GameHost, FailedSaveKeepsTheOldFile)
 {
+    // The ways a save fails: a write, the flush of the last buffered bytes
+    // (a full data folder), or the rename over a target that is a folder.
+    enum Failure
+    {
+        WRITE_FAILS,
+        FLUSH_FAILS,
+        TARGET_IS_A_FOLDER,
+    };
     struct Case
     {
         const char* what;
         bool encrypted;
+        Failure failure;
     };
-    const Case cases[] = {{"encrypted", true}, {"plain", false}};
+    const Case cases[] = {
+        {"encrypted, a write fails", true, WRITE_FAILS},
+        {"encrypted, the flush fails", true, FLUSH_FAILS},
+        {"encrypted, the target is a folder", true, TARGET_IS_A_FOLDER},
+        {"plain, a write fails", false, WRITE_FAILS},
+        {"plain, the flush fails", false, FLUSH_FAILS},
+        {"plain, the target is a folder", false, TARGET_IS_A_FOLDER},
+    };
     startHost();
     run(bigTableScript("big"));
+    // Its text fits the file's buffer, so that only the flush meets the limit.
+    run("small = { volume = 0.5, text = ('s'):rep(2000) }");
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const std::string target = c.encrypted ? appData + "/big.lua" : dataFolder + "/big.lua";
-        archivetools::writeFile(target, "old = 1\n");
+        const std::string target = (c.encrypted ? appData : dataFolder) + "/saved.lua";
+        std::filesystem::remove_all(target);
+        if (c.failure == TARGET_IS_A_FOLDER)
         {
-            FileSizeLimit limit(1024);
-            const std::string call = std::string("saveLuaFile('big.lua', 'big', ") + (c.encrypted ? "true" : "false") + ")";
+            std::filesystem::create_directories(target);
+            archivetools::writeFile(target + "/inside", "old = 1\n");
+        }
+        else
+        {
+            archivetools::writeFile(target, "old = 1\n");
+        }
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (c.failure != TARGET_IS_A_FOLDER)
+                limit.reset(new FileSizeLimit(1024));
+            EXPECT_TRUE(limit == nullptr || limit->ok());
+            const std::string args = std::string("'saved.lua', '") + (c.failure == WRITE_FAILS ? "big" : "small") + "', "
+                                     + (c.encrypted ? "true" : "false");
+            // The script's own pcall sees a failed call; a native caller the exception.
+            run("ok = _G.pcall(saveLuaFile, " + args + ")");
+            EXPECT_FALSE(host->getBoolean("ok"));
+            std::string message;
             try
             {
-                run(call);
+                run("saveLuaFile(" + args + ")");
             }
-            catch (const lang::Exception&)
+            catch (const lang::Exception& e)
             {
-                // The script sees the failed write as an error; the file is what counts.
+                message = e.getMessage().format().c_str();
             }
+            EXPECT_EQ(message.rfind("Failed to write ", 0), 0u) << message;
+            EXPECT_NE(message.find(target), std::string::npos) << message;
         }
-        EXPECT_EQ(archivetools::readFile(target), "old = 1\n");
+        if (c.failure == TARGET_IS_A_FOLDER)
+            EXPECT_EQ(archivetools::readFile(target + "/inside"), "old = 1\n");
+        else
+            EXPECT_EQ(archivetools::readFile(target), "old = 1\n");
         EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
     }
+    std::filesystem::remove_all(appData + "/saved.lua");
+    run("ok = _G.pcall(saveLuaFile, 'saved.lua', 'small', true)");
+    EXPECT_TRUE(host->getBoolean("ok"));
+    EXPECT_FLOAT_EQ(host->loadPersistentFile("saved.lua").getNumber("volume"), 0.5f);
 }
 
 TEST_F(GameHost, SettingsAreSavedAtShutdown)
@@ -653,18 +790,52 @@ TEST_F(GameHost, SettingsAreSavedAtShutdown)
 
 TEST_F(GameHost, FailedSaveAtShutdownKeepsTheOldSettings)
 {
-    const std::string old = gametest::encrypt("volume = 0.5\n", SAVE_KEY_HEX);
-    writeAppFile("settings.lua", old);
-    startHost();
-    run(bigTableScript("settings.big"));
-    testing::internal::CaptureStdout();
+    struct Case
     {
-        FileSizeLimit limit(1024);
-        EXPECT_NO_THROW(host = nullptr);
+        const char* what;
+        const char* script;
+        rlim_t sizeLimit;       // 0: none
+        bool targetIsAFolder;
+    };
+    const Case cases[] = {
+        {"a write fails", nullptr, 1024, false},
+        // Settings that fit the file's buffer, so that only the flush meets the limit.
+        {"the flush fails", "settings.volume = 0.25 settings.text = ('s'):rep(2000)", 1024, false},
+        {"the target is a folder", "settings.volume = 0.25", 0, true},
+    };
+    const std::string old = gametest::encrypt("volume = 0.5\n", SAVE_KEY_HEX);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(appData + "/settings.lua");
+        writeAppFile("settings.lua", old);
+        startHost();
+        if (c.script != nullptr)
+            run(c.script);
+        else
+            run(bigTableScript("settings.big"));
+        if (c.targetIsAFolder)
+        {
+            std::filesystem::remove(appData + "/settings.lua");
+            std::filesystem::create_directories(appData + "/settings.lua");
+            writeAppFile("settings.lua/inside", old);
+        }
+        testing::internal::CaptureStdout();
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (c.sizeLimit != 0)
+                limit.reset(new FileSizeLimit(c.sizeLimit));
+            EXPECT_TRUE(limit == nullptr || limit->ok());
+            EXPECT_NO_THROW(host = nullptr);
+        }
+        const std::string printed = testing::internal::GetCapturedStdout();
+        // The failure is printed as the exception it is.
+        EXPECT_NE(printed.find("EXCEPTION: Failed to write"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("settings.lua"), std::string::npos) << printed;
+        EXPECT_EQ(appFile(c.targetIsAFolder ? "settings.lua/inside" : "settings.lua"), old);
+        EXPECT_FALSE(std::filesystem::exists(appData + "/settings.lua.tmp"));
     }
-    const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(appFile("settings.lua"), old);
-    EXPECT_FALSE(std::filesystem::exists(appData + "/settings.lua.tmp"));
+    std::filesystem::remove_all(appData + "/settings.lua");
 }
 
 TEST_F(GameHost, AMalformedKeySettingFailsConstructionCleanly)
@@ -699,3 +870,4 @@ TEST_F(GameHost, AMalformedKeySettingFailsConstructionCleanly)
     startHost();
     EXPECT_TRUE(host->isTable("settings"));
 }
+

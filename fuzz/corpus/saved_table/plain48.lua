@@ -1,1 +1,2 @@
-volume = 0.75 -- plain text, three blocks long.
+volume = 0.75
+name = "plain text, three blocks"
