@@ -24,6 +24,7 @@
 #include "lang/throwError.h"
 #include "lua/LuaException.h"
 #include "lua/LuaState.h"
+#include "lua/LuaTableReader.h"
 #include "orbalune/GameFlurry.h"
 #include "orbalune/SavedTableText.h"
 
@@ -139,6 +140,12 @@ void GameLua::writeTable(const lang::String& fileName, const lua::LuaTable& tabl
         io::ByteArrayOutputStream out(&text);
         table.write(&out, 0, false);
     }
+    // Saved tables are read back by the data-only reader, which refuses a
+    // longer text: a save it could not read again would be lost at the next
+    // start, so it fails here and the old file stays.
+    if (text.size() > lua::TABLE_TEXT_MAX_BYTES)
+        lang::throwError(io::IOException(lang::Format("Saved table {0} refused: its text of {1} bytes is longer than {2}",
+                                                      fileName, text.size(), lua::TABLE_TEXT_MAX_BYTES)));
     if (encrypted)
     {
         lang::Array<unsigned char> sealed;

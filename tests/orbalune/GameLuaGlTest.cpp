@@ -762,6 +762,38 @@ TEST_F(GameHost, FailedSaveKeepsTheOldFile)
     EXPECT_FLOAT_EQ(host->loadPersistentFile("saved.lua").getNumber("volume"), 0.5f);
 }
 
+TEST_F(GameHost, SaveTheReaderCouldNotReadBackIsRefused)
+{
+    // Saved tables are read back as table text of at most 1 MiB: a longer
+    // text is refused when it is saved, not lost when it is read.
+    startHost();
+    run("huge = { text = ('h'):rep(1024 * 1024) }");
+    run("fits = { text = ('f'):rep(1000 * 1000) }");
+    for (bool encrypted : {true, false})
+    {
+        SCOPED_TRACE(encrypted ? "encrypted" : "plain");
+        const std::string target = (encrypted ? appData : dataFolder) + "/saved.lua";
+        const std::string flag = encrypted ? "true" : "false";
+        archivetools::writeFile(target, "old = 1\n");
+        run("ok = _G.pcall(saveLuaFile, 'saved.lua', 'huge', " + flag + ")");
+        EXPECT_FALSE(host->getBoolean("ok"));
+        std::string message;
+        try
+        {
+            run("saveLuaFile('saved.lua', 'huge', " + flag + ")");
+        }
+        catch (const lang::Exception& e)
+        {
+            message = e.getMessage().format().c_str();
+        }
+        EXPECT_EQ(message.rfind("Saved table saved.lua refused", 0), 0u) << message;
+        EXPECT_EQ(archivetools::readFile(target), "old = 1\n");
+        run("ok = _G.pcall(saveLuaFile, 'saved.lua', 'fits', " + flag + ")");
+        EXPECT_TRUE(host->getBoolean("ok"));
+    }
+    EXPECT_EQ(host->loadPersistentFile("saved.lua").getString("text").length(), 1000 * 1000);
+}
+
 TEST_F(GameHost, SettingsAreSavedAtShutdown)
 {
     struct Case
