@@ -19,7 +19,7 @@ configure() { # dir, extra cmake arguments...
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 }
 
-configure build/asan -DCMAKE_BUILD_TYPE=Debug -DORBALUNE_SANITIZE="address;undefined" -DORBALUNE_BENCH=OFF
+configure build/asan -DCMAKE_BUILD_TYPE=Debug -DORBALUNE_SANITIZE="address;undefined;float-cast-overflow" -DORBALUNE_BENCH=OFF
 configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DORBALUNE_SANITIZE=thread -DORBALUNE_BENCH=OFF
 CC=clang CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORBALUNE_SANITIZE="address;undefined;fuzzer-no-link" -DORBALUNE_TESTS=OFF -DORBALUNE_BENCH=OFF -DORBALUNE_FUZZ=ON
