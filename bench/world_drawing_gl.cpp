@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -59,9 +60,13 @@ public:
     void update(float, gr::Context*, int) override {}
 };
 
-// A sheet of four 16 x 16 sprites (or one 64 x 64 base picture) packed by the content packer.
+// A sheet of four 16 x 16 sprites (or one 64 x 64 base picture) packed by the content packer from
+// sources in folder/src into folder (the packer writes the picture beside its output, under its name).
 bool packSheet(const std::string& folder, const std::string& name, bool base)
 {
+    const std::string sources = folder + "/src";
+    std::error_code error;
+    std::filesystem::create_directories(sources, error);
     const int w = base ? 64 : 64;
     const int h = base ? 64 : 16;
     packer::Picture picture(w, h);
@@ -75,7 +80,7 @@ bool packSheet(const std::string& folder, const std::string& name, bool base)
             px[3] = 255;
         }
     const packer::Bytes png = packer::encodePng(picture);
-    std::ofstream(folder + "/" + name + ".png", std::ios::binary)
+    std::ofstream(sources + "/" + name + ".png", std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     std::ostringstream desc;
     desc << "image " << name << ".png\n";
@@ -84,9 +89,9 @@ bool packSheet(const std::string& folder, const std::string& name, bool base)
     else
         for (int i = 0; i < 4; ++i)
             desc << "sprite " << SPRITES[i] << " " << 16 * i << " 0 16 16 8 8\n";
-    std::ofstream(folder + "/" + name + ".desc") << desc.str();
+    std::ofstream(sources + "/" + name + ".desc") << desc.str();
     std::ostringstream err;
-    return packer::runPacker({"sheet", folder + "/" + name + ".desc", folder + "/" + name + ".spr"}, err) == 0;
+    return packer::runPacker({"sheet", sources + "/" + name + ".desc", folder + "/" + name + ".spr"}, err) == 0;
 }
 
 // Object i: on screen, in physics units (20 pixels each), with its own angle.

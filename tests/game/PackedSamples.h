@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -80,15 +81,18 @@ public:
     }
 
     /**
-     * The sources and the files: "all.res" (sheet, composites, font and
-     * texts in one), "sheet.spr" and "sheet.legacy" (the legacy body),
-     * "font.fnt" and "font.legacy", "texts.loc" and "texts.legacy".
-     * The sheet's picture is 32 x 16: red block at (0, 0) 8 x 7, green at
-     * (8, 0) 8 x 8, blue at (16, 0) 6 x 6, rest transparent.
+     * The sources, in "src/", and the files made of them: "all.res" (sheet,
+     * composites, font and texts in one), "sheet.spr" and "sheet.legacy"
+     * (the legacy body), "font.fnt" and "font.legacy", "texts.loc" and
+     * "texts.legacy", with the pictures "blocks.png" and "font.png" beside
+     * them (the packer writes no picture over its source). The sheet's
+     * picture is 32 x 16: red block at (0, 0) 8 x 7, green at (8, 0) 8 x 8,
+     * blue at (16, 0) 6 x 6, rest transparent.
      */
     void makeAll()
     {
-        writePicture("blocks.png", 32, 16, [](int x, int y) -> unsigned {
+        std::filesystem::create_directories(dir.file("src"));
+        writePicture("src/blocks.png", 32, 16, [](int x, int y) -> unsigned {
             if (x < 8 && y < 7)
                 return 0xFFFF0000u;
             if (x >= 8 && x < 16 && y < 8)
@@ -97,20 +101,23 @@ public:
                 return 0xFF0000FFu;
             return 0;
         });
-        write("sheet.desc", "# three blocks\nimage blocks.png\n"
-                            "sprite red 0 0 8 7 3 2\nsprite green 8 0 8 8 4 4\nsprite blue 16 0 6 6 0 0\n");
-        write("compo.desc", "sheet sheet.desc\ncomposite pair\npart red 0 0\npart blue 10 -4\n"
-                            "composite single\npart green 2 3\n");
-        write("font.desc", std::string("face ") + fontFace() + "\nsize 14\nchars 32-126 0x20AC\ntracking 1\n");
-        write("texts.tab", "en_EN\tde_DE\nhello\tHello\tHallo\nlines\tone\\ntwo\teins\\nzwei\n");
-        pack({"pack", dir.file("all.res"), "--text", dir.file("texts.tab"), "--sheet", dir.file("sheet.desc"),
-              "--compo", dir.file("compo.desc"), "--font", dir.file("font.desc")});
-        pack({"sheet", dir.file("sheet.desc"), dir.file("sheet.spr")});
-        pack({"sheet", "--legacy", dir.file("sheet.desc"), dir.file("sheet.legacy")});
-        pack({"font", dir.file("font.desc"), dir.file("font.fnt")});
-        pack({"font", "--legacy", dir.file("font.desc"), dir.file("font.legacy")});
-        pack({"text", dir.file("texts.tab"), dir.file("texts.loc")});
-        pack({"text", "--legacy", dir.file("texts.tab"), dir.file("texts.legacy")});
+        write("src/sheet.desc", "# three blocks\nimage blocks.png\n"
+                                "sprite red 0 0 8 7 3 2\nsprite green 8 0 8 8 4 4\nsprite blue 16 0 6 6 0 0\n");
+        write("src/compo.desc", "sheet sheet.desc\ncomposite pair\npart red 0 0\npart blue 10 -4\n"
+                                "composite single\npart green 2 3\n");
+        write("src/font.desc", std::string("face ") + fontFace() + "\nsize 14\nchars 32-126 0x20AC\ntracking 1\n");
+        write("src/texts.tab", "en_EN\tde_DE\nhello\tHello\tHallo\nlines\tone\\ntwo\teins\\nzwei\n");
+        const std::string sheet = dir.file("src/sheet.desc");
+        const std::string font = dir.file("src/font.desc");
+        const std::string texts = dir.file("src/texts.tab");
+        pack({"pack", dir.file("all.res"), "--text", texts, "--sheet", sheet, "--compo", dir.file("src/compo.desc"),
+              "--font", font});
+        pack({"sheet", sheet, dir.file("sheet.spr")});
+        pack({"sheet", "--legacy", sheet, dir.file("sheet.legacy")});
+        pack({"font", font, dir.file("font.fnt")});
+        pack({"font", "--legacy", font, dir.file("font.legacy")});
+        pack({"text", texts, dir.file("texts.loc")});
+        pack({"text", "--legacy", texts, dir.file("texts.legacy")});
     }
 };
 

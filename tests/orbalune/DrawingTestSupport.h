@@ -83,6 +83,7 @@ namespace drawingtest
             appData = dir.file("appdata");
             std::filesystem::create_directories(appData);
             std::filesystem::create_directories(dir.file("res"));
+            std::filesystem::create_directories(dir.file("src"));
             io::AppDataInputStream::setRootPath(appData.c_str());
             io::AppDataOutputStream::setRootPath(appData.c_str());
             device = gr::EGL_createContext(W, H, gr::Context::ORIENTATION_0);
@@ -105,7 +106,8 @@ namespace drawingtest
             physicstest::PhysicsHost::TearDown();
         }
 
-        // Packs a picture of flat-colour sprites side by side into sheet.spr and loads it.
+        // Packs a picture of flat-colour sprites side by side into sheet.spr and loads it. The picture
+        // and its description are in src/: the packer writes the sheet's picture into res/ under its name.
         game::SpriteSheet* addSheet(const std::string& sheet, const std::vector<SpriteSpec>& sprites)
         {
             int w = 0;
@@ -138,9 +140,9 @@ namespace drawingtest
                 x0 += s.width;
             }
             const packer::Bytes png = packer::encodePng(picture);
-            writeFile(sheet + ".png", std::string(png.begin(), png.end()));
-            writeFile(sheet + ".desc", desc.str());
-            pack({"sheet", dir.file("res/" + sheet + ".desc"), dir.file("res/" + sheet + ".spr")});
+            writeFileAt("src/" + sheet + ".png", std::string(png.begin(), png.end()));
+            writeFileAt("src/" + sheet + ".desc", desc.str());
+            pack({"sheet", dir.file("src/" + sheet + ".desc"), dir.file("res/" + sheet + ".spr")});
             return resources->registry->createSpriteSheet((sheet + ".spr").c_str(), false);
         }
 
@@ -156,7 +158,13 @@ namespace drawingtest
 
         void writeFile(const std::string& name, const std::string& bytes)
         {
-            std::ofstream out(dir.file("res/" + name), std::ios::binary);
+            writeFileAt("res/" + name, bytes);
+        }
+
+        // A file at a path in the test's folder.
+        void writeFileAt(const std::string& path, const std::string& bytes)
+        {
+            std::ofstream out(dir.file(path), std::ios::binary);
             out << bytes;
         }
 

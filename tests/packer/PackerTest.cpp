@@ -23,10 +23,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -623,6 +625,144 @@ TEST_F(PackerTest, TextTablesAreUtf8)
         game::TextGroup* german = texts->loadTextGroup("de_DE");
         ASSERT_NE(german, nullptr) << c.what;
         EXPECT_EQ(std::string(german->get("bad").c_str()), c.bytes) << c.what;
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+/** Every file under folder (links to folders not followed) and its bytes, by its path from folder. */
+std::map<std::string, std::string> filesUnder(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    {
+        if (!entry.is_regular_file() || entry.is_symlink())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().lexically_relative(folder).string()] =
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+// No command writes over a file it read, by whatever path it reaches it: a
+// picture written beside OUT under its source's name, a font's image named
+// as one of the sources, an output or a temporary file that is an input.
+// Such a command is refused, naming the file, and every file stays as it
+// was; packed into another folder, the same sources pack again and again
+// to the same files.
+TEST_F(PackerTest, NothingIsWrittenOverItsSource)
+{
+    // a half-covered pixel, which each premultiplication would darken again
+    packer::Picture half(2, 1);
+    const std::uint8_t pixels[8] = {200, 100, 50, 128, 10, 20, 30, 255};
+    std::copy(pixels, pixels + 8, half.rgba.begin());
+    writePicture("half.png", half);
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", path("face.ttf"));
+    const std::string face = "face face.ttf\nsize 12\nchars 65-70\n";
+    write("cut.desc", "image half.png\nsprite a 0 0 2 1 0 0\n");
+    write("laid.desc", "layout half.png\npiece a half.png 0 0\n");
+    write("pieces.desc", "layout laid.png\npiece a half.png 0 0\n");
+    write("clash.font", face + "image half.png\n");
+    write("self.font", face + "image self.font\n");
+    write("faced.font", face + "image face.ttf\n");
+    write("uses.compo", "sheet cut.desc\ncomposite c\npart a 0 0\n");
+    write("a.tab", "en_EN\nhello\tHello\n");
+    write("in.lua", "x = 1\n");
+    write("x.lua.packer-tmp", "x = 2\n");
+    ::mkdir(path("sub").c_str(), 0755);
+    ASSERT_EQ(::symlink(dir.path().c_str(), path("alias").c_str()), 0);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> args;
+        std::string message;   // "": packed, into out/
+    };
+    const std::string d = dir.path() + "/";
+    const auto refused = [&](const std::string& target, const std::string& source) {
+        return "orbalune-packer: " + d + target + ": would overwrite the source " + d + source;
+    };
+    const Case cases[] = {
+        {"a sheet into its picture's folder", {"sheet", d + "cut.desc", d + "cut.spr"},
+         refused("half.png", "half.png")},
+        {"a legacy sheet into its picture's folder", {"sheet", "--legacy", d + "cut.desc", d + "cut.sht"},
+         refused("half.png", "half.png")},
+        {"a packed sheet into its picture's folder", {"pack", d + "all.res", "--sheet", d + "cut.desc"},
+         refused("half.png", "half.png")},
+        {"a layout named as its piece", {"sheet", d + "laid.desc", d + "laid.spr"}, refused("half.png", "half.png")},
+        {"a font's image named as a piece of the sheet",
+         {"pack", d + "all.res", "--sheet", d + "pieces.desc", "--font", d + "clash.font"},
+         refused("half.png", "half.png")},
+        {"a font's image named as its description", {"font", d + "self.font", d + "self.fnt"},
+         refused("self.font", "self.font")},
+        {"a font's image named as its face", {"font", d + "faced.font", d + "faced.fnt"},
+         refused("face.ttf", "face.ttf")},
+        {"through a linked folder", {"sheet", d + "cut.desc", d + "alias/cut.spr"},
+         refused("alias/half.png", "half.png")},
+        {"through \"..\"", {"sheet", d + "cut.desc", d + "sub/../cut.spr"}, refused("sub/../half.png", "half.png")},
+        {"a composite set over its sheet's description", {"compo", d + "uses.compo", d + "cut.desc"},
+         refused("cut.desc", "cut.desc")},
+        {"a text table over itself", {"text", d + "a.tab", d + "a.tab"}, refused("a.tab", "a.tab")},
+        {"sealed content over itself", {"seal", "--content", d + "in.lua", d + "in.lua"}, refused("in.lua", "in.lua")},
+        {"sealed content over its temporary file", {"seal", "--content", d + "x.lua.packer-tmp", d + "x.lua"},
+         refused("x.lua.packer-tmp", "x.lua.packer-tmp")},
+        {"a sheet into another folder", {"sheet", d + "cut.desc", d + "out/cut.spr"}, ""},
+        {"a layout named as its piece, into another folder", {"sheet", d + "laid.desc", d + "out/laid.spr"}, ""},
+        {"a font's image named as a piece, into another folder",
+         {"pack", d + "out/all.res", "--sheet", d + "pieces.desc", "--font", d + "clash.font"}, ""},
+        {"a font's image named as its face, into another folder", {"font", d + "faced.font", d + "out/faced.fnt"},
+         ""},
+        {"sealed content into another folder", {"seal", "--content", d + "in.lua", d + "out/in.lua"}, ""},
+    };
+    const std::map<std::string, std::string> sources = filesUnder(dir.path());
+    for (const Case& c : cases)
+    {
+        // each case starts from the sources alone, whatever the one before it left
+        for (const auto& f : filesUnder(dir.path()))
+        {
+            if (sources.count(f.first) == 0)
+                std::filesystem::remove(path(f.first));
+        }
+        for (const auto& f : sources)
+            write(f.first, f.second);
+        std::filesystem::remove_all(path("out"));
+        ::mkdir(path("out").c_str(), 0755);
+        std::map<std::string, std::string> first;
+        // a second run from the same sources must find them as the first did
+        for (int run = 0; run < 2; ++run)
+        {
+            std::string messages;
+            const int status = pack(c.args, &messages);
+            std::map<std::string, std::string> files = filesUnder(dir.path());
+            if (!c.message.empty())
+            {
+                EXPECT_EQ(status, 1) << c.what;
+                EXPECT_EQ(messages.substr(0, messages.find('\n')), c.message) << c.what;
+                EXPECT_TRUE(files == sources) << c.what << ": a file was written or changed";
+                continue;
+            }
+            ASSERT_EQ(status, 0) << c.what << ": " << messages;
+            std::map<std::string, std::string> made;
+            for (const auto& f : files)
+            {
+                const auto source = sources.find(f.first);
+                if (source == sources.end())
+                    made.insert(f);
+                else
+                    EXPECT_EQ(f.second, source->second) << c.what << ": the source " << f.first << " changed";
+            }
+            EXPECT_EQ(made.size() + sources.size(), files.size()) << c.what;
+            for (const auto& f : made)
+                EXPECT_EQ(f.first.rfind("out/", 0), 0u) << c.what << " wrote " << f.first;
+            if (run == 0)
+                first = made;
+            else
+                EXPECT_TRUE(made == first) << c.what << ": the second run wrote other files";
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include "lang/Format.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <stdexcept>
@@ -54,6 +55,8 @@ const char* usage()
         "in all; every image the packer writes is premultiplied by its alpha.\n"
         "Keys come from ORBALUNE_CONTENT_KEY / ORBALUNE_SAVE_KEY, ORBALUNE_KEY_FILE or\n"
         "the build's settings; they are never printed.\n"
+        "Images go beside OUT under their own names; a command whose output or\n"
+        "image is one of its own source files is refused (bad input).\n"
         "Exit status: 0 done, 1 bad input (no output written), 2 bad command line.\n";
 }
 
@@ -70,7 +73,16 @@ public:
     }
 };
 
-/** The files a command makes, written together at the end: all of them or none. */
+/** The name a file is written under before it is renamed to its own. */
+std::string temporaryOf(const std::string& path)
+{
+    return path + ".packer-tmp";
+}
+
+/**
+ * The files a command makes, written together at the end: all of them or
+ * none, and none over a file the command read.
+ */
 class Outputs
 {
 public:
@@ -84,14 +96,21 @@ public:
         m_files.push_back(std::make_pair(path, bytes));
     }
 
+    /** Notes files the command read, which nothing it writes may replace. */
+    void addSources(const std::vector<std::string>& paths)
+    {
+        m_sources.insert(m_sources.end(), paths.begin(), paths.end());
+    }
+
     void commit()
     {
+        refuseSources();
         std::vector<std::string> temps;
         try
         {
             for (const auto& f : m_files)
             {
-                const std::string temp = f.first + ".packer-tmp";
+                const std::string temp = temporaryOf(f.first);
                 temps.push_back(temp);
                 std::ofstream out(temp, std::ios::binary | std::ios::trunc);
                 out.write(reinterpret_cast<const char*>(f.second.data()), static_cast<std::streamsize>(f.second.size()));
@@ -115,6 +134,31 @@ public:
 
 private:
     std::vector<std::pair<std::string, Bytes>> m_files;
+    std::vector<std::string> m_sources;
+
+    /**
+     * Refuses the command when a file it writes, or its temporary file, is
+     * one it read, by whatever path: a picture written beside OUT under its
+     * source's own name would replace the source with its premultiplied copy,
+     * darkening it again on every run. Paths are compared as files (the same
+     * device and inode), so links and "." or ".." in either are seen through;
+     * a path that does not exist yet is no source.
+     */
+    void refuseSources() const
+    {
+        for (const auto& f : m_files)
+        {
+            for (const std::string& target : {f.first, temporaryOf(f.first)})
+            {
+                for (const std::string& source : m_sources)
+                {
+                    std::error_code error;
+                    if (std::filesystem::equivalent(target, source, error))
+                        throw PackError::at(target, 0, "would overwrite the source " + source);
+                }
+            }
+        }
+    }
 };
 
 /** Runs a field writer; a refused field becomes an error naming the input. */
@@ -152,6 +196,7 @@ void pack(const PackList& list, const std::string& out, Outputs& outputs)
     for (const std::string& d : list.sheets)
     {
         const Sheet sheet = loadSheet(d);
+        outputs.addSources(sheet.sources);
         for (const SheetSprite& s : sheet.sprites)
             sprites.insert(s.name);
         chunks.push_back(field(d, [&] { return frame(CHUNK_SPRT, sheetPayload(sheet, false)); }));
@@ -159,18 +204,22 @@ void pack(const PackList& list, const std::string& out, Outputs& outputs)
     }
     for (const std::string& d : list.compos)
     {
-        const std::vector<Composite> composites = loadComposites(d, sprites);
+        std::vector<std::string> sources;
+        const std::vector<Composite> composites = loadComposites(d, sprites, sources);
+        outputs.addSources(sources);
         chunks.push_back(field(d, [&] { return frame(CHUNK_COMP, compositePayload(composites)); }));
     }
     for (const std::string& d : list.fonts)
     {
         const Font font = renderFont(d, stem(d) + ".png");
+        outputs.addSources(font.sources);
         chunks.push_back(field(d, [&] { return frame(CHUNK_FONT, fontPayload(font, false)); }));
         addImage(outputs, out, font.imageName, font.picture);
     }
     for (const std::string& t : list.texts)
     {
         const TextTable table = loadTextTable(t);
+        outputs.addSources(table.sources);
         chunks.push_back(field(t, [&] { return frame(CHUNK_TEXT, textPayload(table)); }));
     }
     outputs.add(out, chunkFile(chunks));
@@ -216,18 +265,21 @@ int command(const std::vector<std::string>& args, Outputs& outputs)
         else if (cmd == "sheet")
         {
             const Sheet sheet = loadSheet(in);
+            outputs.addSources(sheet.sources);
             outputs.add(out, field(in, [&] { return sheetPayload(sheet, true); }));
             addImage(outputs, out, sheet.imageName, sheet.picture);
         }
         else if (cmd == "font")
         {
             const Font font = renderFont(in, stem(in) + ".png");
+            outputs.addSources(font.sources);
             outputs.add(out, field(in, [&] { return fontPayload(font, true); }));
             addImage(outputs, out, font.imageName, font.picture);
         }
         else
         {
             const TextTable table = loadTextTable(in);
+            outputs.addSources(table.sources);
             outputs.add(out, field(in, [&] { return legacyText(table, in); }));
         }
         return 0;
@@ -262,6 +314,7 @@ int command(const std::vector<std::string>& args, Outputs& outputs)
     {
         if (rest.size() != 3 || (rest[0] != "--content" && rest[0] != "--save" && rest[0] != "--level"))
             throw UsageError("seal takes --content, --level or --save, an input and an output");
+        outputs.addSources({rest[1]});
         outputs.add(rest[2], rest[0] == "--content" ? sealContent(rest[1])
                              : rest[0] == "--level" ? sealLevel(rest[1]) : sealSave(rest[1]));
         return 0;

@@ -156,6 +156,7 @@ Sheet loadSheet(const std::string& path)
     const std::vector<Line> lines = readDescription(path);
     const std::string folder = folderOf(path);
     Sheet sheet;
+    sheet.sources.push_back(path);
     bool haveImage = false;
     bool layout = false;
     std::vector<Picture> pieces;
@@ -175,7 +176,8 @@ Sheet loadSheet(const std::string& path)
             {
                 try
                 {
-                    sheet.picture = readPng(resolve(folder, line.words[1]));
+                    sheet.sources.push_back(resolve(folder, line.words[1]));
+                    sheet.picture = readPng(sheet.sources.back());
                 }
                 catch (const PackError& e)
                 {
@@ -217,7 +219,8 @@ Sheet loadSheet(const std::string& path)
             s.pivotY = line.int16(4);
             try
             {
-                pieces.push_back(readPng(resolve(folder, line.words[2])));
+                sheet.sources.push_back(resolve(folder, line.words[2]));
+                pieces.push_back(readPng(sheet.sources.back()));
             }
             catch (const PackError& e)
             {
@@ -280,9 +283,11 @@ Bytes sheetPayload(const Sheet& sheet, bool legacy)
     return w.bytes();
 }
 
-std::vector<Composite> loadComposites(const std::string& path, const std::set<std::string>& known)
+std::vector<Composite> loadComposites(const std::string& path, const std::set<std::string>& known,
+                                      std::vector<std::string>& sources)
 {
     const std::vector<Line> lines = readDescription(path);
+    sources.push_back(path);
     const std::string folder = folderOf(path);
     std::set<std::string> sprites = known;
     std::vector<Composite> composites;
@@ -294,8 +299,10 @@ std::vector<Composite> loadComposites(const std::string& path, const std::set<st
             line.expect(2, "sheet FILE");
             try
             {
-                for (const SheetSprite& s : loadSheet(resolve(folder, line.words[1])).sprites)
+                const Sheet sheet = loadSheet(resolve(folder, line.words[1]));
+                for (const SheetSprite& s : sheet.sprites)
                     sprites.insert(s.name);
+                sources.insert(sources.end(), sheet.sources.begin(), sheet.sources.end());
             }
             catch (const PackError& e)
             {
@@ -362,6 +369,7 @@ Font renderFont(const std::string& path, const std::string& defaultImage)
     bool haveLeading = false;
     Font font;
     font.imageName = defaultImage;
+    font.sources.push_back(path);
     std::vector<unsigned> codes;
     std::uint8_t colour[3] = {255, 255, 255};
     for (const Line& line : lines)
@@ -461,6 +469,7 @@ Font renderFont(const std::string& path, const std::string& defaultImage)
             FT_Done_FreeType(library);
         }
     } release{library, ft};
+    font.sources.push_back(face);
     if (FT_New_Face(library, face.c_str(), 0, &ft) != 0)
         throw PackError::at(path, 0, "cannot open the face " + face);
     if (FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(size)) != 0)
@@ -650,6 +659,7 @@ TextTable loadTextTable(const std::string& path)
     if (!in)
         throw PackError::at(path, 0, "cannot read the file");
     TextTable table;
+    table.sources.push_back(path);
     std::string text;
     int number = 0;
     std::set<std::string> ids;

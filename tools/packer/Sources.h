@@ -29,6 +29,8 @@ struct Sheet
     std::string imageName;
     Picture picture;
     std::vector<SheetSprite> sprites;
+    /** The files read to make it: the description and its pictures. */
+    std::vector<std::string> sources;
 };
 
 /**
@@ -63,9 +65,11 @@ struct Composite
  *   sheet FILE                 a sheet description whose sprites the parts may name
  *   composite NAME             starts a composite sprite
  *   part SPRITE X Y            a part: that sprite with its pivot at (X, Y)
- * Every part must name a sprite of a listed sheet or of known.
+ * Every part must name a sprite of a listed sheet or of known. The files
+ * read (the description and the listed sheets' files) are added to sources.
  */
-std::vector<Composite> loadComposites(const std::string& path, const std::set<std::string>& known);
+std::vector<Composite> loadComposites(const std::string& path, const std::set<std::string>& known,
+                                      std::vector<std::string>& sources);
 
 /** The "COMP" payload, version 1. */
 Bytes compositePayload(const std::vector<Composite>& composites);
@@ -87,6 +91,8 @@ struct Font
     int leading = 0;
     int tracking = 0;
     std::vector<Glyph> glyphs;
+    /** The files read to make it: the description and the face. */
+    std::vector<std::string> sources;
 };
 
 /**
@@ -114,6 +120,8 @@ struct TextTable
     std::vector<std::string> locales;
     std::vector<std::string> ids;
     std::vector<std::vector<std::string>> texts;
+    /** The file read to make it. */
+    std::vector<std::string> sources;
 };
 
 /**
