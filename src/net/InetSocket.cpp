@@ -21,9 +21,9 @@ namespace net
 namespace
 {
 
-// Waits until s is ready for events or stepEnd has come; true when it is
-// ready (or the wait failed: the call that follows reports that). Within
-// bounds the wait goes in slices, each ended by a look at the bounds.
+// Waits until s is ready for events (or has an error or hang-up to report)
+// or stepEnd has come; true when it is ready. Within bounds the wait goes in
+// slices, each ended by a look at the bounds.
 bool waitFor(int s, short events, TransferBounds::Clock::time_point stepEnd, const TransferBounds& bounds)
 {
     for (;;)
@@ -36,7 +36,9 @@ bool waitFor(int s, short events, TransferBounds::Clock::time_point stepEnd, con
         const int r = ::poll(&p, 1, (int)wait);
         if (r < 0 && errno == EINTR)
             continue;
-        if (r != 0)
+        if (r < 0)
+            return false;
+        if (r > 0)
             return true;
     }
 }
