@@ -41,16 +41,12 @@ void checkHost(const lang::String& host)
         lang::throwError(lang::Exception(lang::Format("Invalid host name in url")));
 }
 
-// Spaces, control bytes and bytes above 0x7E in the path would let the URL
-// end the request line and add header lines of its own.
+// The path goes into the request line as it stands.
 void checkPath(const lang::String& path)
 {
-    for (int i = 0; i < path.length(); ++i)
-    {
-        const unsigned char c = (unsigned char)path[i];
-        if (c <= 0x20 || c >= 0x7F)
-            lang::throwError(lang::Exception(lang::Format("Invalid character in url path at {0,d}", i)));
-    }
+    const int at = HttpFileInputStream::invalidPathByte(path);
+    if (at >= 0)
+        lang::throwError(lang::Exception(lang::Format("Invalid character in url path at {0,d}", at)));
 }
 
 // Only plain HTTP is spoken: an address meant for TLS or another protocol
@@ -93,7 +89,8 @@ private:
 } // namespace
 
 HttpFileInputStream::HttpFileInputStream(const lang::String& url, const lang::String& userAgent,
-                                         int maxBodyBytes, int timeoutMilliseconds) :
+                                         int maxBodyBytes, int timeoutMilliseconds,
+                                         const TransferBounds& bounds) :
     contentLength(0),
     m_url(url),
     m_maxBodyBytes(maxBodyBytes),
@@ -112,10 +109,15 @@ HttpFileInputStream::HttpFileInputStream(const lang::String& url, const lang::St
     const lang::String path = parsePath(url);
     checkPath(path);
 
-    connection = new InetStream(host, port, timeoutMilliseconds);
+    connection = new InetStream(host, port, timeoutMilliseconds, bounds);
 
+    // A server that tells sites apart by name needs the port as well when
+    // it is not the default one.
     lang::String request = "GET " + path + " HTTP/1.1\r\n";
-    request += "Host: " + host + "\r\n";
+    request += "Host: " + host;
+    if (port != HTTP_DEFAULT_PORT)
+        request += lang::Format(":{0,d}", (int)port).format();
+    request += "\r\n";
     request += "Accept: */*\r\n";
     if (!userAgent.isEmpty())
         request += "User-Agent: " + userAgent + "\r\n";
@@ -226,6 +228,17 @@ unsigned short HttpFileInputStream::parsePort(const lang::String& url)
     if (port < 1 || port > 65535)
         lang::throwError(lang::Exception(lang::Format("Invalid port in url")));
     return (unsigned short)port;
+}
+
+int HttpFileInputStream::invalidPathByte(const lang::String& text)
+{
+    for (int i = 0; i < text.length(); ++i)
+    {
+        const unsigned char c = (unsigned char)text[i];
+        if (c <= 0x20 || c >= 0x7F)
+            return i;
+    }
+    return -1;
 }
 
 lang::String HttpFileInputStream::parsePath(const lang::String& url)

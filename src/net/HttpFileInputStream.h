@@ -7,6 +7,7 @@
 #include "net/HttpChunkedBody.h"
 #include "net/InetStream.h"
 #include "net/NetLimits.h"
+#include "net/TransferBounds.h"
 #include <memory>
 
 namespace net
@@ -23,7 +24,7 @@ namespace net
  *
  * The request, sent in one piece:
  *     GET <path> HTTP/1.1
- *     Host: <host>
+ *     Host: <host>[:<port>]     the port only when it is not 80
  *     Accept: * / *   (without the spaces)
  *     User-Agent: <user agent>     only when one is given
  *     Connection: close
@@ -32,7 +33,8 @@ namespace net
  * scheme included, before anything is sent), a connection, send or receive
  * that fails or times out, a reply whose status is not 2xx, a header longer
  * than HTTP_MAX_HEADER_BYTES, a body shorter than announced or cut inside
- * its chunked coding, and a body longer than the caller's limit.
+ * its chunked coding, a body longer than the caller's limit, and a
+ * transfer past its bounds.
  */
 class HttpFileInputStream :
     public io::InputStream
@@ -45,10 +47,14 @@ public:
      * maxBodyBytes: the longest body accepted, announced or delivered.
      * timeoutMilliseconds: limit of the connection attempt and of each send
      * and receive.
+     * bounds: the deadline of the whole transfer, header and body, and the
+     * question whether it is still wanted (TransferBounds); past either,
+     * the constructor or read throws.
      */
     HttpFileInputStream(const lang::String& url, const lang::String& userAgent,
                         int maxBodyBytes = HTTP_DEFAULT_MAX_BODY_BYTES,
-                        int timeoutMilliseconds = SOCKET_TIMEOUT_MS);
+                        int timeoutMilliseconds = SOCKET_TIMEOUT_MS,
+                        const TransferBounds& bounds = TransferBounds());
 
     /** Closes the connection. */
     ~HttpFileInputStream() override;
@@ -81,6 +87,13 @@ public:
 
     /** Everything from the first "/" after the host on, query included. Throws when there is none. */
     static lang::String parsePath(const lang::String& url);
+
+    /**
+     * The index of the first byte of text that a URL path may not hold (a
+     * space, a control byte or one above 0x7E: it would end the request
+     * line or add header lines), or -1 when there is none.
+     */
+    static int invalidPathByte(const lang::String& text);
 
 private:
     lang::Ptr<InetStream> connection;

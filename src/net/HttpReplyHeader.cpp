@@ -5,6 +5,7 @@
 #include "net/NetLimits.h"
 
 #include <cstring>
+#include <vector>
 
 namespace net
 {
@@ -60,15 +61,16 @@ void HttpReplyHeader::parse(int maxBodyBytes)
         parseContentLength(maxBodyBytes);
 }
 
-void HttpReplyHeader::parseTransferEncoding()
+std::vector<HttpReplyHeader::Span> HttpReplyHeader::fieldValues(const char* name) const
 {
-    static const char name[] = "transfer-encoding";
-    const int nameLength = (int)sizeof(name) - 1;
+    const int nameLength = (int)std::strlen(name);
     const char* p = m_bytes.data();
     const int n = m_bytes.size();
 
-    m_chunked = false;
-    // Each header line after the status line; the last such line decides.
+    std::vector<Span> values;
+    // Each line after the status line. A field's name runs from the start
+    // of its line to the colon; its value follows, blanks trimmed on both
+    // sides (the line's carriage return with them).
     int line = 0;
     while (line < n && p[line] != '\n')
         ++line;
@@ -79,26 +81,41 @@ void HttpReplyHeader::parseTransferEncoding()
             ++end;
         bool same = line + nameLength < end && p[line + nameLength] == ':';
         for (int i = 0; same && i < nameLength; ++i)
-            same = toLower(p[line + i]) == name[i];
+            same = toLower(p[line + i]) == toLower(name[i]);
         if (same)
         {
-            // The last coding of the comma-separated list, blanks trimmed.
-            int stop = end;
-            while (stop > line + nameLength + 1 && isBlank(p[stop - 1]))
-                --stop;
-            int start = stop;
-            while (start > line + nameLength + 1 && p[start - 1] != ',')
-                --start;
-            while (start < stop && isBlank(p[start]))
-                ++start;
-            static const char chunked[] = "chunked";
-            bool isChunked = stop - start == (int)sizeof(chunked) - 1;
-            for (int i = 0; isChunked && i < stop - start; ++i)
-                isChunked = toLower(p[start + i]) == chunked[i];
-            m_chunked = isChunked;
+            Span value = {line + nameLength + 1, end};
+            while (value.start < value.end && isBlank(p[value.start]))
+                ++value.start;
+            while (value.end > value.start && isBlank(p[value.end - 1]))
+                --value.end;
+            values.push_back(value);
         }
         line = end + 1;
     }
+    return values;
+}
+
+void HttpReplyHeader::parseTransferEncoding()
+{
+    const char* p = m_bytes.data();
+
+    // Repeated lines make one list: its last coding decides.
+    m_chunked = false;
+    const std::vector<Span> values = fieldValues("Transfer-Encoding");
+    if (values.empty())
+        return;
+    const Span& value = values.back();
+    int start = value.end;
+    while (start > value.start && p[start - 1] != ',')
+        --start;
+    while (start < value.end && isBlank(p[start]))
+        ++start;
+    static const char chunked[] = "chunked";
+    bool isChunked = value.end - start == (int)sizeof(chunked) - 1;
+    for (int i = 0; isChunked && i < value.end - start; ++i)
+        isChunked = toLower(p[start + i]) == chunked[i];
+    m_chunked = isChunked;
 }
 
 void HttpReplyHeader::parseStatusLine()
@@ -127,53 +144,48 @@ void HttpReplyHeader::parseStatusLine()
 
 void HttpReplyHeader::parseContentLength(int maxBodyBytes)
 {
-    static const char key[] = "Content-Length: ";
-    const int keyLength = (int)sizeof(key) - 1;
-    const char* p = m_bytes.data();
-    const int n = m_bytes.size();
-
+    // Every Content-Length line must name the same length: differing ones
+    // leave the body's end unknown.
     m_contentLength = -1;
-    int at = -1;
-    for (int i = 0; i + keyLength <= n; ++i)
+    long long length = -1;
+    for (const Span& value : fieldValues("Content-Length"))
     {
-        if (std::memcmp(p + i, key, keyLength) == 0)
-        {
-            at = i + keyLength;
-            break;
-        }
+        const long long named = parseLength(value);
+        if (length >= 0 && named != length)
+            lang::throwError(lang::Exception(lang::Format("Invalid Content-Length in reply from {0}", m_url)));
+        length = named;
     }
-    if (at < 0)
-        return;
-
-    // Read as strtol in base 10 would: blanks, a sign, digits up to the first
-    // other byte; no digits give 0.
-    int i = at;
-    while (i < n && isBlank(p[i]))
-        ++i;
-    bool negative = false;
-    if (i < n && (p[i] == '+' || p[i] == '-'))
-    {
-        negative = p[i] == '-';
-        ++i;
-    }
-    long long value = 0;
-    bool tooLong = false;
-    for (; i < n && isDigit(p[i]); ++i)
-    {
-        value = value * 10 + (p[i] - '0');
-        if (value > maxBodyBytes)
-            tooLong = true;
-        if (value > 0x7FFFFFFFLL)
-            value = 0x7FFFFFFFLL + 1;
-    }
-    if (negative && value != 0)
-        lang::throwError(lang::Exception(lang::Format("Invalid Content-Length in reply from {0}", m_url)));
-    if (tooLong)
+    if (length > maxBodyBytes)
     {
         lang::throwError(lang::Exception(lang::Format("Reply from {0} is longer than the limit of {1,d} bytes",
                                                       m_url, maxBodyBytes)));
     }
-    m_contentLength = (int)value;
+    m_contentLength = (int)length;
+}
+
+long long HttpReplyHeader::parseLength(const Span& value) const
+{
+    const char* p = m_bytes.data();
+
+    // Read as strtol in base 10 would: a sign, digits up to the first other
+    // byte; no digits give 0. Values past the int range stay just above it.
+    int i = value.start;
+    bool negative = false;
+    if (i < value.end && (p[i] == '+' || p[i] == '-'))
+    {
+        negative = p[i] == '-';
+        ++i;
+    }
+    long long number = 0;
+    for (; i < value.end && isDigit(p[i]); ++i)
+    {
+        number = number * 10 + (p[i] - '0');
+        if (number > 0x7FFFFFFFLL)
+            number = 0x7FFFFFFFLL + 1;
+    }
+    if (negative && number != 0)
+        lang::throwError(lang::Exception(lang::Format("Invalid Content-Length in reply from {0}", m_url)));
+    return number;
 }
 
 } // net

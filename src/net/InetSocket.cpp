@@ -21,9 +21,31 @@ namespace net
 namespace
 {
 
+// Waits until s is ready for events (or has an error or hang-up to report)
+// or stepEnd has come; true when it is ready. Within bounds the wait goes in
+// slices, each ended by a look at the bounds.
+bool waitFor(int s, short events, TransferBounds::Clock::time_point stepEnd, const TransferBounds& bounds)
+{
+    for (;;)
+    {
+        bounds.check();
+        const long long wait = bounds.waitMilliseconds(stepEnd);
+        if (wait <= 0)
+            return false;
+        pollfd p = { s, events, 0 };
+        const int r = ::poll(&p, 1, (int)wait);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return false;
+        if (r > 0)
+            return true;
+    }
+}
+
 // Connects s to one address within timeoutMs; true on success. The socket is
 // non-blocking during the attempt and blocking again afterwards.
-bool connectWithin(int s, const sockaddr* address, socklen_t length, int timeoutMs)
+bool connectWithin(int s, const sockaddr* address, socklen_t length, int timeoutMs, const TransferBounds& bounds)
 {
     const int flags = fcntl(s, F_GETFL, 0);
     if (flags < 0 || fcntl(s, F_SETFL, flags | O_NONBLOCK) < 0)
@@ -36,24 +58,12 @@ bool connectWithin(int s, const sockaddr* address, socklen_t length, int timeout
     }
     else if (errno == EINPROGRESS)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;)
+        const auto stepEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        if (waitFor(s, POLLOUT, stepEnd, bounds))
         {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now()).count();
-            if (left <= 0)
-                break;
-            pollfd p = { s, POLLOUT, 0 };
-            const int r = ::poll(&p, 1, (int)left);
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r == 1)
-            {
-                int error = 0;
-                socklen_t size = sizeof(error);
-                ok = getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
-            }
-            break;
+            int error = 0;
+            socklen_t size = sizeof(error);
+            ok = getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
         }
     }
 
@@ -66,7 +76,8 @@ bool connectWithin(int s, const sockaddr* address, socklen_t length, int timeout
 
 InetSocket::InetSocket() :
     socketHandle(::socket(AF_INET, SOCK_STREAM, 0)),
-    connected(false)
+    connected(false),
+    m_timeoutMilliseconds(SOCKET_TIMEOUT_MS)
 {
 }
 
@@ -86,6 +97,7 @@ void InetSocket::closeHandle()
 void InetSocket::connect(const lang::String& host, unsigned short port, int timeoutMilliseconds)
 {
     closeHandle();
+    m_bounds.check();
 
     char portText[8];
     std::snprintf(portText, sizeof(portText), "%u", (unsigned int)port);
@@ -108,7 +120,19 @@ void InetSocket::connect(const lang::String& host, unsigned short port, int time
         if (s < 0)
             continue;
         created = true;
-        if (connectWithin(s, a->ai_addr, a->ai_addrlen, timeoutMilliseconds))
+        bool connectedHere = false;
+        try
+        {
+            connectedHere = connectWithin(s, a->ai_addr, a->ai_addrlen, timeoutMilliseconds, m_bounds);
+        }
+        catch (...)
+        {
+            // Past the bounds: nothing stays open.
+            ::close(s);
+            freeaddrinfo(list);
+            throw;
+        }
+        if (connectedHere)
         {
             socketHandle = s;
             break;
@@ -127,8 +151,23 @@ void InetSocket::connect(const lang::String& host, unsigned short port, int time
     connected = true;
 }
 
+void InetSocket::setBounds(const TransferBounds& bounds)
+{
+    m_bounds = bounds;
+}
+
+void InetSocket::waitReady(short events, const char* failure)
+{
+    if (!m_bounds.bounded())
+        return;
+    const auto stepEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeoutMilliseconds);
+    if (!waitFor(socketHandle, events, stepEnd, m_bounds))
+        lang::throwError(lang::Exception(lang::Format(failure, EAGAIN)));
+}
+
 void InetSocket::setTimeout(int milliseconds)
 {
+    m_timeoutMilliseconds = milliseconds;
     timeval tv;
     tv.tv_sec = milliseconds / 1000;
     tv.tv_usec = (milliseconds % 1000) * 1000;
@@ -140,6 +179,7 @@ int InetSocket::recv(char* buffer, int size)
 {
     if (!connected)
         lang::throwError(lang::Exception(lang::Format("Trying to recv from unconnected socket")));
+    waitReady(POLLIN, "Receive failed, error: {0,d}");
     ssize_t n;
     do
         n = ::recv(socketHandle, buffer, size > 0 ? (size_t)size : 0, 0);
@@ -147,7 +187,7 @@ int InetSocket::recv(char* buffer, int size)
     if (n < 0)
     {
         const int error = errno;
-        lang::throwError(lang::Exception(lang::Format("Receive failed, error: {0}", error)));
+        lang::throwError(lang::Exception(lang::Format("Receive failed, error: {0,d}", error)));
     }
     return (int)n;
 }
@@ -156,6 +196,7 @@ int InetSocket::send(const char* data, int size)
 {
     if (!connected)
         lang::throwError(lang::Exception(lang::Format("Trying to send to unconnected socket")));
+    waitReady(POLLOUT, "Send failed, error: {0,d}");
     ssize_t n;
     do
         n = ::send(socketHandle, data, size > 0 ? (size_t)size : 0, MSG_NOSIGNAL);
@@ -163,7 +204,7 @@ int InetSocket::send(const char* data, int size)
     if (n < 0)
     {
         const int error = errno;
-        lang::throwError(lang::Exception(lang::Format("Send failed, error: {0}", error)));
+        lang::throwError(lang::Exception(lang::Format("Send failed, error: {0,d}", error)));
     }
     return (int)n;
 }

@@ -4,6 +4,7 @@
 #include "lang/Object.h"
 #include "lang/String.h"
 #include "net/NetLimits.h"
+#include "net/TransferBounds.h"
 
 namespace net
 {
@@ -11,7 +12,10 @@ namespace net
 /**
  * A TCP socket over the system's BSD sockets: resolves a host name,
  * connects within a time-out, and sends and receives with time-outs.
- * Every failure throws lang::Exception.
+ * With transfer bounds set, every step also ends at their deadline or once
+ * the transfer is no longer wanted (TransferBounds::check), and waits for
+ * the network only in slices so that it notices soon. Every failure throws
+ * lang::Exception.
  */
 class InetSocket :
     public lang::Object
@@ -34,6 +38,9 @@ public:
     /** Receive and send time-out of the socket. */
     void setTimeout(int milliseconds);
 
+    /** The bounds of every later connection attempt, send and receive; none at first. */
+    void setBounds(const TransferBounds& bounds);
+
     /**
      * One receive of at most size bytes.
      * @return Bytes received; 0 when the peer has closed the connection.
@@ -55,8 +62,16 @@ public:
 private:
     int socketHandle;
     bool connected;
+    int m_timeoutMilliseconds;
+    TransferBounds m_bounds;
 
     void closeHandle();
+    /**
+     * With bounds: waits until the socket is ready for events, throwing at
+     * the bounds and, past the time-out, the step's failure (the system's
+     * time-out error, as a timed-out receive or send reports it).
+     */
+    void waitReady(short events, const char* failure);
 };
 
 } // net

@@ -3,8 +3,10 @@
 namespace net
 {
 
-InetStream::InetStream(const lang::String& host, unsigned short port, int timeoutMilliseconds)
+InetStream::InetStream(const lang::String& host, unsigned short port, int timeoutMilliseconds,
+                       const TransferBounds& bounds)
 {
+    socket.setBounds(bounds);
     socket.connect(host, port, timeoutMilliseconds);
 }
 

@@ -11,8 +11,12 @@ class InetStream :
     public lang::Object
 {
 public:
-    /** Connects to host at port; throws lang::Exception when that fails. */
-    InetStream(const lang::String& host, unsigned short port, int timeoutMilliseconds = SOCKET_TIMEOUT_MS);
+    /**
+     * Connects to host at port; throws lang::Exception when that fails.
+     * bounds: those of the connection attempt and every later step.
+     */
+    InetStream(const lang::String& host, unsigned short port, int timeoutMilliseconds = SOCKET_TIMEOUT_MS,
+               const TransferBounds& bounds = TransferBounds());
 
     /** Closes the socket. */
     ~InetStream() override;

@@ -7,6 +7,13 @@ namespace net
 /** Time-out of a connection attempt and of every send and receive, in milliseconds. */
 const int SOCKET_TIMEOUT_MS = 10000;
 
+/**
+ * How long a transfer with bounds (TransferBounds) waits for the network
+ * at most before it looks again at its deadline and whether it is still
+ * wanted, in milliseconds.
+ */
+const int TRANSFER_CHECK_MS = 50;
+
 /** Largest HTTP reply header accepted, status line and blank line included. */
 const int HTTP_MAX_HEADER_BYTES = 16 * 1024;
 

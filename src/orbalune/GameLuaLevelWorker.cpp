@@ -4,6 +4,7 @@
 #include "orbalune/LevelDownload.h"
 #include "orbalune/AtomicFileWrite.h"
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -136,14 +137,16 @@ void storeReply(const ReplyItems& items, LevelLoadData& record)
     }
 }
 
-/** The body of a GET: exactly the announced length; none announced is an empty body. */
-lang::Array<unsigned char> get(const lang::String& address, int limit, int timeoutMilliseconds)
+/**
+ * The body of a GET: exactly the announced length, or, when the length is
+ * unknown (chunked, or ended by the close), everything up to its end; at
+ * most limit bytes either way.
+ */
+lang::Array<unsigned char> get(const lang::String& address, int limit, int timeoutMilliseconds,
+                               const net::TransferBounds& bounds)
 {
-    net::HttpFileInputStream in(address, "", limit, timeoutMilliseconds);
-    int announced = in.available();
-    if (announced <= 0)
-        return lang::Array<unsigned char>();
-    return LevelDownload::readAll(in, announced, limit);
+    net::HttpFileInputStream in(address, "", limit, timeoutMilliseconds, bounds);
+    return LevelDownload::readAll(in, in.available(), limit);
 }
 
 } // namespace
@@ -170,7 +173,7 @@ void LevelDownload::start(const Job& job)
 lang::Array<unsigned char> LevelDownload::readAll(io::InputStream& in, int expected, int limit)
 {
     if (expected > limit)
-        lang::throwError(lang::Exception(lang::Format("Level download longer than {0} bytes", limit)));
+        lang::throwError(lang::Exception(lang::Format("Level download longer than {0,d} bytes", limit)));
     lang::Array<unsigned char> bytes;
     if (expected >= 0)
     {
@@ -194,13 +197,25 @@ lang::Array<unsigned char> LevelDownload::readAll(io::InputStream& in, int expec
         if (n <= 0)
             break;
         if (bytes.size() + n > limit)
-            lang::throwError(lang::Exception(lang::Format("Level download longer than {0} bytes", limit)));
+            lang::throwError(lang::Exception(lang::Format("Level download longer than {0,d} bytes", limit)));
         int at = bytes.size();
         bytes.resize(at + n);
         for (int i = 0; i < n; ++i)
             bytes[at + i] = chunk[i];
     }
     return bytes;
+}
+
+void LevelDownload::checkUserId(const lang::String& uid)
+{
+    int at = net::HttpFileInputStream::invalidPathByte(uid);
+    for (int i = 0; at < 0 && i < uid.length(); ++i)
+    {
+        if (uid[i] == '&' || uid[i] == '#')
+            at = i;
+    }
+    if (at >= 0)
+        lang::throwError(lang::Exception(lang::Format("Invalid character in user id at {0,d}", at)));
 }
 
 lang::Array<unsigned char> LevelDownload::levelTextOf(const lang::Array<unsigned char>& file,
@@ -226,14 +241,30 @@ void download(const LevelDownload::Job& job)
 {
     LevelLoadState& state = *job.state;
     {
+        // Both transfers share one deadline, and stop once a newer load
+        // (or the host's going) has made this one stale.
+        net::TransferBounds bounds;
+        bounds.deadline = net::TransferBounds::Clock::now() + std::chrono::milliseconds(job.deadlineMilliseconds);
+        bounds.cancelled = [&job] {
+            std::lock_guard<std::mutex> lock(job.state->mutex);
+            return !job.state->current(job.generation);
+        };
+
         lang::Debug::printf("Trying to load level: %s\n", job.address.c_str());
-        lang::Array<unsigned char> reply = get(job.address, LEVEL_REPLY_MAX_BYTES, job.timeoutMilliseconds);
+        lang::Array<unsigned char> reply = get(job.address, LEVEL_REPLY_MAX_BYTES, job.timeoutMilliseconds, bounds);
         {
             lang::Array<unsigned char> shown(reply);
             shown.add(0);
             lang::Debug::printf("Got response: %s\n", reinterpret_cast<const char*>(shown.data()));
         }
         const ReplyItems items = replyItems(reply);
+        // A user id that would break every later request is refused with
+        // the whole reply, before anything of it is stored.
+        for (const auto& item : items)
+        {
+            if (item.first == "uid")
+                LevelDownload::checkUserId(item.second.c_str());
+        }
 
         lang::String url;
         bool namesUrl = false;
@@ -258,7 +289,7 @@ void download(const LevelDownload::Job& job)
         if (!namesUrl)
             lang::throwError(lang::Exception(lang::Format("Level service named no level file")));
 
-        lang::Array<unsigned char> file = get(url, LEVEL_FILE_MAX_BYTES, job.timeoutMilliseconds);
+        lang::Array<unsigned char> file = get(url, LEVEL_FILE_MAX_BYTES, job.timeoutMilliseconds, bounds);
         lang::Array<unsigned char> text = LevelDownload::levelTextOf(file, job.contentKey, job.cacheName);
         {
             std::lock_guard<std::mutex> lock(state.mutex);
@@ -285,6 +316,14 @@ void download(const LevelDownload::Job& job)
     }
 }
 
+/** The end of a failed download: status -1, unless a newer load or the host's going made it stale. */
+void notLoaded(const LevelDownload::Job& job)
+{
+    std::lock_guard<std::mutex> lock(job.state->mutex);
+    if (job.state->current(job.generation))
+        job.state->record.status = LEVEL_NOT_LOADED;
+}
+
 } // namespace
 
 void LevelDownload::loadLevelFileOnline(const Job& job)
@@ -299,11 +338,16 @@ void LevelDownload::loadLevelFileOnline(const Job& job)
         // A cancelled thread unwinds on; nothing here cancels one.
         throw;
     }
+    catch (const lang::Throwable& e)
+    {
+        notLoaded(job);
+        // The reason for the log only; the record keeps none.
+        const lang::String reason = e.getMessage().format();
+        lang::Debug::printf("Level download failed: %s\n", reason.c_str());
+    }
     catch (...)
     {
-        std::lock_guard<std::mutex> lock(state.mutex);
-        if (state.current(job.generation))
-            state.record.status = LEVEL_NOT_LOADED;
+        notLoaded(job);
     }
     std::lock_guard<std::mutex> lock(state.mutex);
     --state.workers;

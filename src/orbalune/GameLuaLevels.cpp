@@ -93,11 +93,13 @@ void GameLua::loadLevelFile(const lang::String& levelPath, const lang::String& i
     LevelLoadState& state = *m_level;
     unsigned generation;
     int timeout;
+    int deadline;
     {
         std::lock_guard<std::mutex> lock(state.mutex);
         state.record.status = LEVEL_LOADING;
         generation = ++state.generation;
         timeout = state.timeoutMilliseconds;
+        deadline = state.deadlineMilliseconds;
     }
 
     // Found here: it becomes the pending text.
@@ -141,7 +143,10 @@ void GameLua::loadLevelFile(const lang::String& levelPath, const lang::String& i
         {
             const lang::String uid = stringField(getTable("settings"), "uid");
             if (!uid.isEmpty())
+            {
+                LevelDownload::checkUserId(uid);
                 job.address += "&uid=" + uid;
+            }
         }
         job.cacheName = cacheNameOf(id);
         // The worker writes under the folder the game thread names now, never
@@ -149,6 +154,7 @@ void GameLua::loadLevelFile(const lang::String& levelPath, const lang::String& i
         job.dataRoot = io::AppDataOutputStream::m_rootPath;
         job.contentKey = contentKey;
         job.timeoutMilliseconds = timeout;
+        job.deadlineMilliseconds = deadline;
         LevelDownload::start(job);
     }
     catch (const lang::Exception&)

@@ -42,6 +42,8 @@ public:
         lang::String dataRoot;
         lang::Array<unsigned char> contentKey;
         int timeoutMilliseconds = LEVEL_DOWNLOAD_TIMEOUT_MS;
+        /** The time both transfers together may last, counted from the worker's start. */
+        int deadlineMilliseconds = LEVEL_DOWNLOAD_DEADLINE_MS;
     };
 
     /**
@@ -52,7 +54,9 @@ public:
 
     /**
      * The worker's body: ends with status 3 and the level text in the
-     * record, or with status -1. Never throws.
+     * record, or with status -1 (also past its deadline). Once a newer
+     * load has started, or the host has gone, it stops its transfer and
+     * writes nothing. Never throws.
      */
     static void loadLevelFileOnline(const Job& job);
 
@@ -70,6 +74,14 @@ public:
      * negative (fewer throw lang::Exception: the file was cut short).
      */
     static lang::Array<unsigned char> readAll(io::InputStream& in, int expected, int limit);
+
+    /**
+     * Refuses a user id that cannot go into the request's query as it
+     * stands: a byte that a URL path may not hold (a space, a line break,
+     * ...), or "&" or "#", which would end its query field. Throws
+     * lang::Exception.
+     */
+    static void checkUserId(const lang::String& uid);
 
     LevelDownload() = delete;
 };

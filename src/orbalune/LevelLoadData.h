@@ -24,6 +24,13 @@ enum LevelLoadStatus
 /** Time-out of the connection attempt and of each send and receive of a level download. */
 const int LEVEL_DOWNLOAD_TIMEOUT_MS = net::SOCKET_TIMEOUT_MS;
 
+/**
+ * The longest a whole level download may last, from the first connection
+ * attempt to the level file's last byte; past it the load ends with
+ * LEVEL_NOT_LOADED, however slowly the server keeps sending.
+ */
+const int LEVEL_DOWNLOAD_DEADLINE_MS = 60000;
+
 /** The longest reply of the level service a download takes. */
 const int LEVEL_REPLY_MAX_BYTES = 64 * 1024;
 
@@ -60,8 +67,10 @@ struct LevelLoadData
  *
  * Each "loadLevelFile" bumps the generation; a worker writes the record and
  * the cache only while its own generation is the current one and the host
- * has not been released. The host's destructor sets released and does not
- * wait for any worker.
+ * has not been released. A worker that is no longer current stops its
+ * transfer soon (it looks between receives and while it waits), so that
+ * however often the scripts retry, few workers live at a time. The host's
+ * destructor sets released and does not wait for any worker.
  */
 struct LevelLoadState
 {
@@ -71,6 +80,8 @@ struct LevelLoadState
     bool released = false;
     /** The time-out the next worker uses. */
     int timeoutMilliseconds = LEVEL_DOWNLOAD_TIMEOUT_MS;
+    /** The time the next worker's whole download may last. */
+    int deadlineMilliseconds = LEVEL_DOWNLOAD_DEADLINE_MS;
     /** Workers that have not ended yet. */
     int workers = 0;
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <string>
@@ -140,11 +141,12 @@ TEST(HttpFileInputStreamTest, RequestBytes)
         std::string request;
     } cases[] = {
         { "/levels/get.php?id=3", true, "",
-          "GET /levels/get.php?id=3 HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\nConnection: close\r\n\r\n" },
+          "GET /levels/get.php?id=3 HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nAccept: */*\r\nConnection: close\r\n\r\n" },
         { "/a", false, "Orbalune/1.4",
-          "GET /a HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\nUser-Agent: Orbalune/1.4\r\nConnection: close\r\n\r\n" },
+          "GET /a HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nAccept: */*\r\nUser-Agent: Orbalune/1.4\r\n"
+          "Connection: close\r\n\r\n" },
         { "/", true, "x y",
-          "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\nUser-Agent: x y\r\nConnection: close\r\n\r\n" },
+          "GET / HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nAccept: */*\r\nUser-Agent: x y\r\nConnection: close\r\n\r\n" },
     };
     for (const auto& c : cases)
     {
@@ -156,8 +158,10 @@ TEST(HttpFileInputStreamTest, RequestBytes)
         net::HttpFileInputStream stream(url.c_str(), c.userAgent.c_str());
         const std::vector<std::string> requests = server.requests();
         ASSERT_EQ(1u, requests.size());
-        // The port of the URL is used for the connection, not written in the Host line.
-        EXPECT_EQ(c.request, requests[0]);
+        // The URL's port (not 80 here) is written in the Host line too.
+        std::string expected = c.request;
+        expected.replace(expected.find("{port}"), 6, std::to_string(server.port()));
+        EXPECT_EQ(expected, requests[0]);
     }
 }
 
@@ -189,7 +193,25 @@ TEST(HttpFileInputStreamTest, Replies)
         { "with length", "HTTP/1.1 200 OK\r\nContent-Length: 1234\r\n\r\n" + body1234,
           net::HTTP_DEFAULT_MAX_BODY_BYTES, 2000, 1234, body1234 },
         { "length in lower case", "HTTP/1.1 200 OK\r\ncontent-length: 1234\r\n\r\n" + body1234,
-          net::HTTP_DEFAULT_MAX_BODY_BYTES, 2000, -1, body1234 },
+          net::HTTP_DEFAULT_MAX_BODY_BYTES, 2000, 1234, body1234 },
+        // Where the length field was missed, the body would run on to the close.
+        { "length without a space", "HTTP/1.1 200 OK\r\nContent-Length:5\r\n\r\n" + pattern(30),
+          net::HTTP_DEFAULT_MAX_BODY_BYTES, 64, 5, pattern(5) },
+        { "length in capitals with blanks", "HTTP/1.1 200 OK\r\nCONTENT-LENGTH:   5\r\n\r\n" + pattern(30),
+          net::HTTP_DEFAULT_MAX_BODY_BYTES, 64, 5, pattern(5) },
+        { "another field's name ending in the length's, before it",
+          "HTTP/1.1 200 OK\r\nX-Original-Content-Length: 7\r\nContent-Length: 5\r\n\r\n" + pattern(30),
+          net::HTTP_DEFAULT_MAX_BODY_BYTES, 64, 5, pattern(5) },
+        { "another field's name ending in the length's, after it",
+          "HTTP/1.1 200 OK\r\ncontent-length: 5\r\nX-Original-Content-Length: 7\r\n\r\n" + pattern(30),
+          net::HTTP_DEFAULT_MAX_BODY_BYTES, 64, 5, pattern(5) },
+        { "another field's name ending in the length's, alone",
+          "HTTP/1.1 200 OK\r\nX-Original-Content-Length: 7\r\n\r\n" + pattern(30),
+          net::HTTP_DEFAULT_MAX_BODY_BYTES, 64, -1, pattern(30) },
+        { "chunked in lower case", "HTTP/1.1 200 OK\r\ntransfer-encoding: Chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+          net::HTTP_DEFAULT_MAX_BODY_BYTES, 64, -1, "hello" },
+        { "chunked without a space", "HTTP/1.1 200 OK\r\nTRANSFER-ENCODING:chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+          net::HTTP_DEFAULT_MAX_BODY_BYTES, 64, -1, "hello" },
         { "without length", "HTTP/1.0 200 OK\r\nServer: test\r\n\r\n" + body3000,
           net::HTTP_DEFAULT_MAX_BODY_BYTES, 1024, -1, body3000 },
         { "more than announced", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n" + pattern(30),
@@ -336,6 +358,8 @@ TEST(HttpFileInputStreamTest, FailingReplies)
         { "chunk size beyond 64 bits", answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
                                               "ffffffffffffffffffffffff\r\n"),
           net::HTTP_DEFAULT_MAX_BODY_BYTES, false, "Reply from {url} is longer than the limit of 8388608 bytes" },
+        { "lengths that differ", answer("HTTP/1.1 200 OK\r\nContent-Length: 5\r\ncontent-length: 7\r\n\r\nabcdefg"),
+          1000, true, "Invalid Content-Length in reply from {url}" },
         { "silent", answer("", 5000), 1000, true, timedOut },
         { "silent after the header", answer("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", 5000), 1000, false,
           timedOut },
@@ -395,5 +419,64 @@ TEST(HttpFileInputStreamTest, UnansweredConnectTimesOut)
     catch (const lang::Exception& e)
     {
         EXPECT_EQ("Could not connect to host 127.0.0.1", message(e));
+    }
+}
+
+// A transfer with bounds ends at its deadline however slowly the server
+// sends, and as soon as it is no longer wanted, waiting or not: each step
+// alone would go on (a byte arrives well within the time-out).
+TEST(HttpFileInputStreamTest, BoundsEndTheWholeTransfer)
+{
+    LoopbackHttpServer::StalledListener listener;
+    const std::string body = pattern(200);
+    LoopbackHttpServer::Answer dripHeader = answer("HTTP/1.1 200 OK\r\nContent-Length: 200\r\n\r\n" + body);
+    dripHeader.dripMilliseconds = 20;
+    LoopbackHttpServer::Answer dripBody = answer("HTTP/1.1 200 OK\r\nContent-Length: 200\r\n\r\n");
+    dripBody.holdMilliseconds = 10000;
+    LoopbackHttpServer::Answer silent = answer("", 10000);
+    const struct
+    {
+        const char* name;
+        LoopbackHttpServer::Answer answer;
+        bool stalledConnect;
+        // The deadline from the start, or 0 for none; the transfer is unwanted after cancelAfter
+        // receive checks (0: always wanted).
+        int deadlineMilliseconds;
+        int cancelAfter;
+        std::string message;
+    } cases[] = {
+        { "dripping past the deadline", dripHeader, false, 300, 0, "Transfer passed its deadline" },
+        { "unwanted while dripping", dripHeader, false, 0, 10, "Transfer cancelled" },
+        { "unwanted while the server is silent", silent, false, 0, 3, "Transfer cancelled" },
+        { "silent past the deadline", silent, false, 300, 0, "Transfer passed its deadline" },
+        { "unwanted while the body is awaited", dripBody, false, 0, 60, "Transfer cancelled" },
+        { "connection unanswered past the deadline", answer(""), true, 300, 0, "Transfer passed its deadline" },
+        { "unwanted while the connection is unanswered", answer(""), true, 0, 3, "Transfer cancelled" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.stalledConnect && !listener.stalled())
+            continue;
+        LoopbackHttpServer server({ c.answer });
+        const std::string url = c.stalledConnect ? "http://127.0.0.1:" + std::to_string(listener.port()) + "/f"
+                                                 : server.url("/f");
+        std::atomic<int> checks(0);
+        net::TransferBounds bounds;
+        if (c.deadlineMilliseconds > 0)
+            bounds.deadline = net::TransferBounds::Clock::now() + std::chrono::milliseconds(c.deadlineMilliseconds);
+        const int cancelAfter = c.cancelAfter;
+        bounds.cancelled = [&checks, cancelAfter] { return cancelAfter > 0 && ++checks > cancelAfter; };
+        try
+        {
+            // Each step alone may take 10 s.
+            net::HttpFileInputStream stream(url.c_str(), "", net::HTTP_DEFAULT_MAX_BODY_BYTES, 10000, bounds);
+            readAll(stream, 4096);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const lang::Exception& e)
+        {
+            EXPECT_EQ(c.message, message(e));
+        }
     }
 }

@@ -49,16 +49,26 @@ TEST(HttpReplyHeaderTest, StatusAndLength)
         // Cut short by the server: what arrived counts.
         { "HTTP/1.1 200 OK\r\nContent-Length: 7", 200, 7 },
         { "HTTP/1.1 200", 200, -1 },
-        // Only this exact spelling names the length.
-        { "HTTP/1.1 200 OK\r\ncontent-length: 1234\r\n\r\n", 200, -1 },
-        { "HTTP/1.1 200 OK\r\nContent-Length:1234\r\n\r\n", 200, -1 },
+        // The field's name in any letter case at the start of its line, blanks around its value.
+        { "HTTP/1.1 200 OK\r\ncontent-length: 1234\r\n\r\n", 200, 1234 },
+        { "HTTP/1.1 200 OK\r\nContent-Length:5\r\n\r\n", 200, 5 },
+        { "HTTP/1.1 200 OK\r\nCONTENT-LENGTH:   5\r\n\r\n", 200, 5 },
+        { "HTTP/1.1 200 OK\r\ncOnTeNt-LeNgTh:\t5 \t\r\n\r\n", 200, 5 },
+        { "HTTP/1.1 200 OK\ncontent-length: 5\n\n", 200, 5 },
+        // Another field whose name ends the same, or one that only holds the name, is not the length.
+        { "HTTP/1.1 200 OK\r\nX-Original-Content-Length: 7\r\nContent-Length: 5\r\n\r\n", 200, 5 },
+        { "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nX-Original-Content-Length: 7\r\n\r\n", 200, 5 },
+        { "HTTP/1.1 200 OK\r\nX-Original-Content-Length: 7\r\n\r\n", 200, -1 },
+        { "HTTP/1.1 200 OK\r\nVia: Content-Length: 7\r\n\r\n", 200, -1 },
+        { "HTTP/1.1 200 OK\r\nContent-Length : 7\r\n\r\n", 200, -1 },
+        { "HTTP/1.1 200 Content-Length: 7\r\n\r\n", 200, -1 },
         // Read as strtol would: blanks skipped, digits up to the first other byte.
         { "HTTP/1.1 200 OK\r\nContent-Length:    42xyz\r\n\r\n", 200, 42 },
         { "HTTP/1.1 200 OK\r\nContent-Length: +5\r\n\r\n", 200, 5 },
         { "HTTP/1.1 200 OK\r\nContent-Length: abc\r\n\r\n", 200, 0 },
         { "HTTP/1.1 200 OK\r\nContent-Length: -0\r\n\r\n", 200, 0 },
-        // The first occurrence counts.
-        { "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 9\r\n\r\n", 200, 5 },
+        // Repeated lines that agree.
+        { "HTTP/1.1 200 OK\r\nContent-Length: 5\r\ncontent-length:5\r\n\r\n", 200, 5 },
     };
     for (const auto& c : cases)
     {
@@ -96,6 +106,12 @@ TEST(HttpReplyHeaderTest, RefusedReplies)
         { "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n", 100,
           "Reply from http://h/a is longer than the limit of 100 bytes" },
         { "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n", 100, "Invalid Content-Length in reply from http://h/a" },
+        // Lengths that differ leave the body's end unknown.
+        { "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 9\r\n\r\n", 100,
+          "Invalid Content-Length in reply from http://h/a" },
+        { "HTTP/1.1 200 OK\r\ncontent-length: 5\r\nCONTENT-LENGTH: 0\r\n\r\n", 100,
+          "Invalid Content-Length in reply from http://h/a" },
+        { "HTTP/1.1 200 OK\r\ncontent-length: -5\r\n\r\n", 100, "Invalid Content-Length in reply from http://h/a" },
     };
     for (const auto& c : cases)
     {
@@ -163,6 +179,8 @@ TEST(HttpReplyHeaderTest, ChunkedCodingIsTheLastCodingOfTransferEncoding)
         { "Transfer-Encoding: xchunked\r\n", false },
         { "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n", true },
         { "Via: x\r\nTransfer-Encoding: chunked", true },       // no blank line: cut short
+        { "X-Original-Transfer-Encoding: chunked\r\n", false },
+        { "transfer-encoding:\tCHUNKED\r\n", true },
     };
     for (const auto& c : cases)
     {

@@ -21,6 +21,7 @@
 #include "orbalune/GameLua.h"
 #include "orbalune/GameTestSupport.h"
 #include "orbalune/LevelLoadData.h"
+#include "support/LoopbackHttpServer.h"
 
 namespace leveltest
 {
@@ -81,6 +82,15 @@ namespace leveltest
         lang::Ptr<orbalune::GameLua> host;
     };
 
+    // An answer whose bytes drip out, each 100 ms after the last.
+    inline testsupport::LoopbackHttpServer::Answer dripping(const std::string& reply)
+    {
+        testsupport::LoopbackHttpServer::Answer answer;
+        answer.reply = reply;
+        answer.dripMilliseconds = 100;
+        return answer;
+    }
+
     // An answer of 200 with the body and its Content-Length.
     inline std::string httpOk(const std::string& body)
     {
@@ -93,15 +103,15 @@ namespace leveltest
         return gametest::sealScript(dir, text);
     }
 
-    /** Waits (at most 20 s) until no download worker of the state runs; false on the time-out. */
-    inline bool waitForWorkers(const std::shared_ptr<orbalune::LevelLoadState>& state)
+    /** Waits (at most 20 s) until at most most download workers of the state run (none by default); false on the time-out. */
+    inline bool waitForWorkers(const std::shared_ptr<orbalune::LevelLoadState>& state, int most = 0)
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < until)
         {
             {
                 std::lock_guard<std::mutex> lock(state->mutex);
-                if (state->workers == 0)
+                if (state->workers <= most)
                     return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

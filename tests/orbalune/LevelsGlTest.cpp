@@ -80,11 +80,18 @@ namespace
             return parts->status();
         }
 
-        void shortenTimeOut(int milliseconds)
+        void setTimeOut(int milliseconds)
         {
             auto state = parts->state();
             std::lock_guard<std::mutex> lock(state->mutex);
             state->timeoutMilliseconds = milliseconds;
+        }
+
+        void shortenDeadline(int milliseconds)
+        {
+            auto state = parts->state();
+            std::lock_guard<std::mutex> lock(state->mutex);
+            state->deadlineMilliseconds = milliseconds;
         }
 
         std::string cacheFile(const char* id = LEVEL_ID) const
@@ -103,6 +110,31 @@ namespace
     {
         return t.getString(key).c_str();
     }
+
+    // A whole HTTP answer with its placeholders filled: "{CHUNKED}" codes
+    // the bytes after it in chunks of 7, "{LENGTH}" is the body's size.
+    std::string filledAnswer(std::string answer)
+    {
+        const size_t chunked = answer.find("{CHUNKED}");
+        if (chunked != std::string::npos)
+        {
+            const std::string body = answer.substr(chunked + 9);
+            answer.erase(chunked);
+            for (size_t at = 0; at < body.size(); at += 7)
+            {
+                const std::string piece = body.substr(at, 7);
+                answer += std::to_string(piece.size()) + "\r\n" + piece + "\r\n";
+            }
+            answer += "0\r\n\r\n";
+        }
+        const size_t length = answer.find("{LENGTH}");
+        if (length != std::string::npos)
+        {
+            const size_t body = answer.find("\r\n\r\n") + 4;
+            answer.replace(length, 8, std::to_string(answer.size() - body));
+        }
+        return answer;
+    }
 }
 
 TEST_F(Levels, TheServiceRepliesAndLevelFilesEndInTheirStatus)
@@ -110,7 +142,8 @@ TEST_F(Levels, TheServiceRepliesAndLevelFilesEndInTheirStatus)
     struct Case
     {
         const char* what;
-        // The reply's body ({FILE} stands for the level file's address), or a whole HTTP answer.
+        // The reply's body ({FILE} stands for the level file's address), or a whole HTTP answer
+        // (filledAnswer's placeholders too).
         std::string reply;
         bool replyIsAnswer;
         // The level file server's answer ({LEVEL} stands for the sealed level); empty: no server.
@@ -135,7 +168,33 @@ TEST_F(Levels, TheServiceRepliesAndLevelFilesEndInTheirStatus)
         {"three items", "url,{FILE},today", false, ok, -1, "{FILE}", "old-day", 77, 9, "old-msg", "old-uid", false, 0},
         {"a trailing comma", "url,{FILE},", false, ok, -1, "{FILE}", "old-day", 77, 9, "old-msg", "old-uid", false, 0},
         {"an empty body", "", false, ok, -1, "{FILE}", "old-day", 77, 9, "old-msg", "old-uid", false, 0},
+        // A reply of unknown length is read to its end.
         {"no Content-Length", "HTTP/1.1 200 OK\r\n\r\nurl,{FILE}", true, ok,
+         3, "{FILE}", "old-day", -1, 0, "old-msg", "old-uid", true, 1},
+        {"a chunked reply", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n{CHUNKED}url,{FILE},uid,44", true,
+         ok, 3, "{FILE}", "old-day", -1, 0, "old-msg", "44", true, 1},
+        // Header fields in any letter case, with or without the blank after the colon.
+        {"a lower-case length", "HTTP/1.1 200 OK\r\ncontent-length: {LENGTH}\r\n\r\nurl,{FILE},uid,45", true, ok,
+         3, "{FILE}", "old-day", -1, 0, "old-msg", "45", true, 1},
+        {"a length without a blank", "HTTP/1.1 200 OK\r\nContent-Length:{LENGTH}\r\n\r\nurl,{FILE}", true, ok,
+         3, "{FILE}", "old-day", -1, 0, "old-msg", "old-uid", true, 1},
+        // Another field whose name ends like the length's does not cut the list.
+        {"an X-Original-Content-Length", "HTTP/1.1 200 OK\r\nX-Original-Content-Length: 7\r\n"
+                                         "Content-Length: {LENGTH}\r\n\r\nurl,{FILE},uid,46", true, ok,
+         3, "{FILE}", "old-day", -1, 0, "old-msg", "46", true, 1},
+        {"a level file of unknown length", "url,{FILE}", false, "HTTP/1.1 200 OK\r\n\r\n{LEVEL}",
+         3, "{FILE}", "old-day", -1, 0, "old-msg", "old-uid", true, 1},
+        {"a chunked level file", "url,{FILE}", false, "HTTP/1.1 200 OK\r\ntransfer-encoding: Chunked\r\n\r\n{CHUNKED}{LEVEL}",
+         3, "{FILE}", "old-day", -1, 0, "old-msg", "old-uid", true, 1},
+        {"a level file with a lower-case length", "url,{FILE}", false,
+         "HTTP/1.1 200 OK\r\nCONTENT-LENGTH:  {LENGTH}\r\n\r\n{LEVEL}",
+         3, "{FILE}", "old-day", -1, 0, "old-msg", "old-uid", true, 1},
+        // A user id that would break every later request refuses the whole reply.
+        {"a user id with a blank", "url,{FILE},uid,4 2", false, ok,
+         -1, "{FILE}", "old-day", 77, 9, "old-msg", "old-uid", false, 0},
+        {"a user id with a line break", "uid,4\r\n2,url,{FILE}", false, ok,
+         -1, "{FILE}", "old-day", 77, 9, "old-msg", "old-uid", false, 0},
+        {"a user id with a query field in it", "url,{FILE},uid,42&version=9", false, ok,
          -1, "{FILE}", "old-day", 77, 9, "old-msg", "old-uid", false, 0},
         {"a line feed at the end", "url,{FILE},uid,42\n", false, ok,
          3, "{FILE}", "old-day", -1, 0, "old-msg", "42", true, 1},
@@ -166,12 +225,12 @@ TEST_F(Levels, TheServiceRepliesAndLevelFilesEndInTheirStatus)
                 s.replace(at, from.size(), to);
             return s;
         };
-        fileAnswer = replace(replace(fileAnswer, "{LENGTH}", std::to_string(sealed.size())), "{LEVEL}", sealed);
+        fileAnswer = filledAnswer(replace(replace(fileAnswer, "{LENGTH}", std::to_string(sealed.size())), "{LEVEL}", sealed));
         LoopbackHttpServer files({{fileAnswer}});
         const std::string fileUrl = files.url("/levels/daily.bin");
         seedRecord(fileUrl);
         const std::string body = replace(c.reply, "{FILE}", fileUrl);
-        LoopbackHttpServer service({{c.replyIsAnswer ? body : leveltest::httpOk(body)}});
+        LoopbackHttpServer service({{c.replyIsAnswer ? filledAnswer(body) : leveltest::httpOk(body)}});
         setServiceAddress(service.url("/level?"));
 
         lua::LuaTable status = loadAndWait();
@@ -236,7 +295,7 @@ TEST_F(Levels, ConnectionsRefusedOrStalledEndNotLoaded)
 
     LoopbackHttpServer::StalledListener stalled;
     ASSERT_TRUE(stalled.stalled());
-    shortenTimeOut(300);
+    setTimeOut(300);
     setServiceAddress("http://127.0.0.1:" + std::to_string(stalled.port()) + "/level?");
     const auto started = std::chrono::steady_clock::now();
     parts->run(std::string("loadLevelFile('levels/daily', '") + LEVEL_ID + "')");
@@ -286,7 +345,7 @@ TEST_F(Levels, OfOverlappingLoadsTheNewerWins)
     // The first load's worker waits on a server that never answers.
     LoopbackHttpServer::StalledListener stalled;
     ASSERT_TRUE(stalled.stalled());
-    shortenTimeOut(400);
+    setTimeOut(400);
     setServiceAddress("http://127.0.0.1:" + std::to_string(stalled.port()) + "/level?");
     parts->run("loadLevelFile('levels/daily', 'first')");
 
@@ -310,11 +369,47 @@ TEST_F(Levels, OfOverlappingLoadsTheNewerWins)
     EXPECT_EQ(parts->status().getNumber("status"), 2.0f);
 }
 
+TEST_F(Levels, RetriesAgainstADrippingServerKeepOneWorkerAndTheLastEndsAtItsDeadline)
+{
+    // Every byte comes well within the time-out of a receive, which is
+    // longer than the waits here (the server drips to one client at a time).
+    LoopbackHttpServer slow({leveltest::dripping(leveltest::httpOk(std::string(2000, 'x')))});
+    setServiceAddress(slow.url("/level?"));
+    seedRecord();
+    setTimeOut(30000);
+    for (int retry = 0; retry < 50; ++retry)
+    {
+        SCOPED_TRACE(retry);
+        if (retry == 49)
+            shortenDeadline(1000);
+        parts->run(std::string("loadLevelFile('levels/daily', '") + LEVEL_ID + "')");
+        ASSERT_TRUE(leveltest::waitForWorkers(parts->state(), 1)) << "the older workers stop";
+    }
+    ASSERT_TRUE(leveltest::waitForWorkers(parts->state()));
+    lua::LuaTable status = parts->status();
+    EXPECT_EQ(status.getNumber("status"), -1.0f);
+    EXPECT_EQ(text(status, "uid"), "old-uid");
+    EXPECT_TRUE(leveltest::filesIn(appData).empty());
+}
+
+TEST_F(Levels, AUserIdThatWouldBreakTheRequestIsNotSent)
+{
+    LoopbackHttpServer service({{leveltest::httpOk("error,1")}});
+    setServiceAddress(service.url("/daily.php?"));
+    for (const char* uid : {"a b", "a\\r\\nX-Injected: 1", "a&date=1", "a#"})
+    {
+        SCOPED_TRACE(uid);
+        parts->run(std::string("settings.uid = '") + uid + "'");
+        EXPECT_EQ(loadAndWait("7").getNumber("status"), -1.0f);
+    }
+    EXPECT_EQ(service.connections(), 0);
+}
+
 TEST_F(Levels, TheHostGoesAtOnceWhileAWorkerWaitsAndTheWorkerWritesNothing)
 {
     LoopbackHttpServer::StalledListener stalled;
     ASSERT_TRUE(stalled.stalled());
-    shortenTimeOut(2000);
+    setTimeOut(2000);
     setServiceAddress("http://127.0.0.1:" + std::to_string(stalled.port()) + "/level?");
     parts->run("loadLevelFile('levels/daily', 'gone')");
 

@@ -150,23 +150,32 @@ namespace testsupport
             m_requests.push_back(request);
         }
 
+        if (answer.delayMilliseconds > 0 && !pause(answer.delayMilliseconds))
+            return;
+
         // A client that stops reading cannot hold the server for long.
         timeval sendTimeout = { SEND_WAIT_MS / 1000, (SEND_WAIT_MS % 1000) * 1000 };
         ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof(sendTimeout));
         size_t sent = 0;
         while (sent < answer.reply.size() && !stopping())
         {
-            ssize_t n = ::send(socket, answer.reply.data() + sent, answer.reply.size() - sent, MSG_NOSIGNAL);
+            if (answer.dripMilliseconds > 0 && sent > 0 && !pause(answer.dripMilliseconds))
+                return;
+            const size_t size = answer.dripMilliseconds > 0 ? 1 : answer.reply.size() - sent;
+            ssize_t n = ::send(socket, answer.reply.data() + sent, size, MSG_NOSIGNAL);
             if (n <= 0)
                 break;
             sent += (size_t)n;
         }
 
         if (answer.holdMilliseconds > 0)
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_stopped.wait_for(lock, std::chrono::milliseconds(answer.holdMilliseconds), [this] { return m_stop; });
-        }
+            pause(answer.holdMilliseconds);
+    }
+
+    bool LoopbackHttpServer::pause(int milliseconds)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return !m_stopped.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return m_stop; });
     }
 
     LoopbackHttpServer::StalledListener::StalledListener()

@@ -14,9 +14,11 @@ namespace testsupport
      * system picks. It takes connections one after another; connection k is
      * answered with answers[k] (the last answer serves any further ones).
      * For each it reads the request up to the blank line ending its header
-     * (at most 64 KiB, at most 5 s), records it, sends the answer's bytes
-     * (giving up on a client that stops reading for 2 s), then keeps the
-     * connection open for holdMilliseconds before closing it.
+     * (at most 64 KiB, at most 5 s), records it, waits delayMilliseconds,
+     * sends the answer's bytes (all at once, or one at a time
+     * dripMilliseconds apart; giving up on a client that stops reading for
+     * 2 s or has gone), then keeps the connection open for
+     * holdMilliseconds before closing it.
      *
      * Everything is bounded in time: every wait ends when the server is
      * destroyed, which closes all sockets and joins its thread.
@@ -32,6 +34,10 @@ namespace testsupport
             int holdMilliseconds = 0;
             /** When false the connection is closed at once, without reading the request. */
             bool readRequest = true;
+            /** Silence after the request has arrived, before the reply. */
+            int delayMilliseconds = 0;
+            /** Above 0: the reply goes out one byte at a time, this long apart. */
+            int dripMilliseconds = 0;
         };
 
         explicit LoopbackHttpServer(std::vector<Answer> answers);
@@ -95,6 +101,8 @@ namespace testsupport
         void run();
         void serve(int socket, const Answer& answer);
         bool stopping();
+        /** Waits, ended early by the server's destruction; false then. */
+        bool pause(int milliseconds);
     };
 }
 
